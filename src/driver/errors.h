@@ -1,0 +1,31 @@
+#pragma once
+// Errors that the updater raises and catches only where it means to; the program entry shows any other
+// in the bilingual error box, with these texts.
+#include <stdexcept>
+#include <string>
+
+namespace tilo {
+
+class UpdaterError : public std::runtime_error {
+public:
+    UpdaterError(std::string english, std::string russian)
+        : std::runtime_error(english), english_(std::move(english)), russian_(std::move(russian)) {}
+    const std::string& English() const { return english_; }
+    const std::string& Russian() const { return russian_; }
+
+private:
+    std::string english_;
+    std::string russian_;
+};
+
+// A registry value of the wrong type, a failed read or a failed write.
+class RegistryError : public UpdaterError {
+    using UpdaterError::UpdaterError;
+};
+
+// A number in a language file that does not convert.
+class NumberFormatError : public UpdaterError {
+    using UpdaterError::UpdaterError;
+};
+
+}  // namespace tilo

@@ -1,0 +1,51 @@
+#pragma once
+// The process-wide record of the updater: names, folders, flags, the locale and the registry object.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "driver/pseudo_random.h"
+#include "driver/registry_object.h"
+#include "platform/platform.h"
+
+namespace tilo {
+
+inline const std::string kWindowsCurrentVersionPath = "Software\\Microsoft\\Windows\\CurrentVersion\\";
+inline const std::string kMakerPath = "Software\\Vesk's\\";
+
+struct SharedState {
+    std::string PackageNameKey;
+    std::string PackageFileName;
+    std::int32_t PackageVersion = 0;
+    std::string PackageVersionText;
+    std::string HostName;
+    std::string CaptionRussian;
+    std::string CaptionEnglish;
+    std::string HostFolder;
+    std::string UninstallKeyPath;
+    bool UserIsAdmin = false;
+    std::string FirstSwitch;
+    std::uint32_t UserLocaleId = 0;
+    bool RussianLocale = false;
+    bool Is64BitWindows = false;
+    PseudoRandom Random;
+    std::optional<RegistryObject> SharedRegistry;
+};
+
+// The start-up of the process: seed, locale, Windows description, registry view, first switch.
+void InitSharedState(Platform& platform, SharedState& state);
+
+// True for the Russian-speaking locale ids, compared whole.
+bool IsRussianLocale(std::uint32_t localeId);
+
+// Lowers A to Z only; every other byte stays.
+std::string LowerAscii(std::string text);
+
+// The hard-coded error box: Russian through MessageBoxExA with language 25 on Russian locales, else English.
+void ShowErrorBilingual(Platform& platform, const SharedState& state, const std::string& english,
+                        const std::string& russian);
+
+// Leaves HKCU\Software\Vesk's\<HostName> open (created if missing) in the shared registry; never reports.
+void OpenSettingsKey(SharedState& state);
+
+}  // namespace tilo

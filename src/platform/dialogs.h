@@ -1,0 +1,20 @@
+#pragma once
+// Message boxes; which of the two calls is used is the caller's decision.
+#include <cstdint>
+#include <string>
+
+namespace tilo {
+
+inline constexpr int kIdYes = 6;
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // MessageBoxA(nullptr, text, caption, style).
+    virtual int MessageBoxA(const std::string& text, const std::string& caption, std::uint32_t style) = 0;
+    // MessageBoxExA(nullptr, text, caption, style, language).
+    virtual int MessageBoxExA(const std::string& text, const std::string& caption, std::uint32_t style,
+                              std::uint16_t language) = 0;
+};
+
+}  // namespace tilo

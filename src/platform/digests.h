@@ -1,0 +1,20 @@
+#pragma once
+// The system's SHA-256, for the updater's check of its own file.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tilo {
+
+using Sha256Digest = std::array<std::uint8_t, 32>;
+
+class Digests {
+public:
+    virtual ~Digests() = default;
+    // SHA-256 of the pieces taken one after another; false when the system cannot hash.
+    virtual bool Sha256(const std::vector<std::span<const std::uint8_t>>& pieces, Sha256Digest& digest) = 0;
+};
+
+}  // namespace tilo

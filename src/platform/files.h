@@ -1,0 +1,63 @@
+#pragma once
+// What the updater asks of the file system: kernel32's file calls, one to one.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tilo {
+
+using FileHandle = std::uintptr_t;  // 0 is no file
+inline constexpr FileHandle kNoFile = 0;
+
+inline constexpr std::uint32_t kGenericRead = 0x80000000u;
+inline constexpr std::uint32_t kGenericWrite = 0x40000000u;
+inline constexpr std::uint32_t kFileShareRead = 0x1u;
+inline constexpr std::uint32_t kFileShareWrite = 0x2u;
+inline constexpr std::uint32_t kFileShareDelete = 0x4u;
+inline constexpr std::uint32_t kCreateNew = 1;
+inline constexpr std::uint32_t kCreateAlways = 2;
+inline constexpr std::uint32_t kOpenExisting = 3;
+inline constexpr std::uint32_t kFileAttributeDirectory = 0x10u;
+inline constexpr std::uint32_t kFileAttributeNormal = 0x80u;
+
+inline constexpr std::uint32_t kErrorSharingViolation = 32;
+inline constexpr std::uint32_t kErrorLockViolation = 33;
+inline constexpr std::uint32_t kErrorAccessDenied = 5;
+
+struct DirectoryEntry {
+    std::string name;          // as the listing spells it
+    std::uint32_t attributes;  // FILE_ATTRIBUTE_*
+    std::uint64_t size;        // nFileSizeHigh:nFileSizeLow
+};
+
+class Files {
+public:
+    virtual ~Files() = default;
+    // GetFileAttributesA: a file (not a directory) exists at the path.
+    virtual bool FileExists(const std::string& path) = 0;
+    // GetFileAttributesA: a directory exists at the path.
+    virtual bool DirectoryExists(const std::string& path) = 0;
+    // FindFirstFileA / FindNextFileA / FindClose over a pattern, every attribute, in listing order.
+    virtual std::vector<DirectoryEntry> List(const std::string& pattern) = 0;
+    // CreateFileA(path, access, share, nullptr, disposition, attributes, nullptr); kNoFile on failure.
+    virtual FileHandle Open(const std::string& path, std::uint32_t access, std::uint32_t share,
+                            std::uint32_t disposition, std::uint32_t attributes) = 0;
+    // ReadFile; false on failure, `done` holds what was read (0 at the end of the file).
+    virtual bool Read(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t& done) = 0;
+    // WriteFile; false on failure.
+    virtual bool Write(FileHandle file, const void* buffer, std::uint32_t size, std::uint32_t& done) = 0;
+    // FlushFileBuffers.
+    virtual bool Flush(FileHandle file) = 0;
+    // CloseHandle.
+    virtual void Close(FileHandle file) = 0;
+    // DeleteFileA.
+    virtual bool Delete(const std::string& path) = 0;
+    // MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH).
+    virtual bool MoveReplacing(const std::string& from, const std::string& to) = 0;
+    // SetCurrentDirectoryA.
+    virtual bool SetCurrentDirectory(const std::string& path) = 0;
+    // GetLastError after the last failed call above.
+    virtual std::uint32_t LastError() = 0;
+};
+
+}  // namespace tilo

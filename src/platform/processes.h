@@ -1,0 +1,30 @@
+#pragma once
+// Environment, child processes and the shell.
+#include <cstdint>
+#include <string>
+
+namespace tilo {
+
+inline constexpr std::uint32_t kCreateNewConsole = 0x10u;
+inline constexpr std::uint32_t kCreateNewProcessGroup = 0x200u;
+inline constexpr std::uint16_t kSwHide = 0;
+inline constexpr int kSwShowNormal = 1;
+
+class Processes {
+public:
+    virtual ~Processes() = default;
+    // GetEnvironmentVariableA into a buffer of `bufferChars` characters; empty when missing or too long.
+    virtual std::string EnvironmentVariable(const std::string& name, std::uint32_t bufferChars) = 0;
+    // CreateProcessA(nullptr, commandLine, ..., FALSE, creationFlags, ...) with STARTF_USESHOWWINDOW and
+    // `showWindow`; when it started, WaitForSingleObject(INFINITE) and close both handles. True if it started.
+    virtual bool RunAndWait(const std::string& commandLine, std::uint32_t creationFlags, std::uint16_t showWindow) = 0;
+    // OemToCharA in place (the length does not change).
+    virtual void OemToChar(std::string& text) = 0;
+    // ShellExecuteA(nullptr, verb, file, parameters, directory, show); the raw result.
+    virtual std::intptr_t ShellExecute(const std::string& verb, const std::string& file, const std::string& parameters,
+                                       const std::string& directory, int show) = 0;
+    // IsUserAnAdmin (shell32).
+    virtual bool IsUserAnAdmin() = 0;
+};
+
+}  // namespace tilo

@@ -1,0 +1,44 @@
+#pragma once
+// Locale, version, architecture, metrics, clocks and the command line.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tilo {
+
+// The fields of OSVERSIONINFOEXA that the updater reads.
+struct OsVersionInfo {
+    std::uint32_t majorVersion = 0;
+    std::uint32_t minorVersion = 0;
+    std::uint32_t buildNumber = 0;
+    std::uint32_t platformId = 0;
+    std::string csdVersion;  // szCSDVersion up to its NUL
+    std::uint16_t suiteMask = 0;
+    std::uint8_t productType = 0;
+};
+
+inline constexpr std::uint32_t kOsVersionInfoExSize = 156;
+inline constexpr std::uint32_t kOsVersionInfoSize = 148;
+
+class SystemQueries {
+public:
+    virtual ~SystemQueries() = default;
+    // GetUserDefaultLCID.
+    virtual std::uint32_t UserDefaultLcid() = 0;
+    // GetVersionExA on a zero-filled OSVERSIONINFOEXA whose dwOSVersionInfoSize is `structSize`.
+    virtual bool GetVersionEx(std::uint32_t structSize, OsVersionInfo& info) = 0;
+    // wProcessorArchitecture of GetNativeSystemInfo where kernel32 has it, else of GetSystemInfo.
+    virtual std::uint16_t NativeProcessorArchitecture() = 0;
+    // GetSystemMetrics.
+    virtual int SystemMetric(int index) = 0;
+    // QueryPerformanceCounter; false when there is none.
+    virtual bool PerformanceCounter(std::uint64_t& value) = 0;
+    // GetTickCount.
+    virtual std::uint32_t TickCount() = 0;
+    // Sleep.
+    virtual void Sleep(std::uint32_t milliseconds) = 0;
+    // The command-line arguments after the program name, as the C runtime splits them.
+    virtual std::vector<std::string> CommandLineArguments() = 0;
+};
+
+}  // namespace tilo

@@ -1,0 +1,25 @@
+#pragma once
+// A one-line English description of the running Windows, and the 64-bit flag derived from it.
+#include <string>
+
+#include "driver/pseudo_random.h"
+#include "platform/platform.h"
+
+namespace tilo {
+
+struct WindowsEdition {
+    bool succeeded = false;
+    std::string description;
+    std::string servicePack;
+};
+
+WindowsEdition DetectWindowsEdition(Platform& platform, PseudoRandom& random);
+
+// The description, or "unknown"; sets `is64BitWindows` only when the edition was detected.
+std::string DescribeWindows(Platform& platform, PseudoRandom& random, bool& is64BitWindows);
+
+// Runs `command` through %ComSpec% in a hidden console and returns its standard output, each line
+// followed by CR LF, in the ANSI code page; empty when there is no command interpreter.
+std::string RunConsoleCommand(Platform& platform, PseudoRandom& random, const std::string& command);
+
+}  // namespace tilo

@@ -1,0 +1,515 @@
+#include "fake/fake_windows.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace tilo::fake {
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+namespace {
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+std::string TrimSlashes(std::string path) {
+    while (!path.empty() && path.back() == '\\') path.pop_back();
+    return path;
+}
+
+// Wildcards of FindFirstFile: '*' any run, '?' one character; "*.*" matches every name.
+bool Matches(const std::string& pattern, const std::string& name) {
+    if (pattern == "*.*" || pattern == "*") return true;
+    const std::string p = Lower(pattern), n = Lower(name);
+    std::size_t pi = 0, ni = 0, star = std::string::npos, mark = 0;
+    while (ni < n.size()) {
+        if (pi < p.size() && (p[pi] == '?' || p[pi] == n[ni])) {
+            ++pi, ++ni;
+        } else if (pi < p.size() && p[pi] == '*') {
+            star = pi++, mark = ni;
+        } else if (star != std::string::npos) {
+            pi = star + 1, ni = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == '*') ++pi;
+    return pi == p.size();
+}
+
+constexpr long kErrorAccessDeniedLong = 5;
+
+}  // namespace
+
+// ---------------------------------------------------------------- registry
+
+std::string FakeRegistry::Canonical(RegistryRoot root, const std::string& path) {
+    return std::to_string(root) + "\\" + Lower(TrimSlashes(path));
+}
+
+std::string FakeRegistry::Redirected(RegistryRoot root, const std::string& path, std::uint32_t access) const {
+    const std::string lower = Lower(path);
+    const bool underSoftware = lower.rfind("software\\", 0) == 0 && lower.rfind("software\\wow6432node", 0) != 0;
+    if (sixtyFourBitWindows && root == kHkeyLocalMachine && !(access & kKeyWow64_64Key) && underSoftware)
+        return path.substr(0, 9) + "WOW6432Node\\" + path.substr(9);
+    return path;
+}
+
+void FakeRegistry::AddKey(RegistryRoot root, const std::string& path) {
+    std::string partial;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '\\') {
+            if (!partial.empty()) keys_[Canonical(root, partial)];
+        }
+        if (i < path.size()) partial += path[i];
+    }
+}
+
+void FakeRegistry::SetString(RegistryRoot root, const std::string& path, const std::string& name,
+                             const std::string& text) {
+    SetValue(root, path, name, Value{kRegSz, text + std::string(1, '\0')});
+}
+
+void FakeRegistry::SetValue(RegistryRoot root, const std::string& path, const std::string& name, Value value) {
+    AddKey(root, path);
+    keys_[Canonical(root, path)][Lower(name)] = {name, std::move(value)};
+}
+
+std::optional<FakeRegistry::Value> FakeRegistry::GetValue(RegistryRoot root, const std::string& path,
+                                                          const std::string& name) const {
+    const auto key = keys_.find(Canonical(root, path));
+    if (key == keys_.end()) return std::nullopt;
+    const auto value = key->second.find(Lower(name));
+    if (value == key->second.end()) return std::nullopt;
+    return value->second.second;
+}
+
+bool FakeRegistry::KeyExists(RegistryRoot root, const std::string& path) const {
+    return keys_.count(Canonical(root, path)) != 0;
+}
+
+void FakeRegistry::FailQuery(RegistryRoot root, const std::string& path, const std::string& name) {
+    AddKey(root, path);
+    failedQueries_.insert(Canonical(root, path) + "|" + Lower(name));
+}
+
+long FakeRegistry::Open(RegistryRoot root, const std::string& path, std::uint32_t access, bool create,
+                        RegistryKey& key) {
+    const std::string canonical = Canonical(root, Redirected(root, path, access));
+    long result = kErrorSuccess;
+    if (create) {
+        AddKey(root, Redirected(root, path, access));
+    } else if (!keys_.count(canonical)) {
+        result = kErrorFileNotFound;
+    }
+    opens.push_back({root, path, access, create, result});
+    if (result != kErrorSuccess) return result;
+    key = nextKey_++;
+    handles_[key] = canonical;
+    return kErrorSuccess;
+}
+
+long FakeRegistry::OpenKey(RegistryRoot root, const std::string& path, std::uint32_t access, RegistryKey& key) {
+    return Open(root, path, access, false, key);
+}
+
+long FakeRegistry::CreateKey(RegistryRoot root, const std::string& path, std::uint32_t access, RegistryKey& key) {
+    return Open(root, path, access, true, key);
+}
+
+long FakeRegistry::QueryValue(RegistryKey key, const std::string& name, std::uint32_t& type, std::string& data) {
+    const auto handle = handles_.find(key);
+    EXPECT_NE(handle, handles_.end()) << "query on a key that is not open";
+    if (handle == handles_.end()) return 6;  // ERROR_INVALID_HANDLE
+    if (failedQueries_.count(handle->second + "|" + Lower(name))) return kErrorAccessDeniedLong;
+    const auto& values = keys_[handle->second];
+    const auto value = values.find(Lower(name));
+    if (value == values.end()) return kErrorFileNotFound;
+    type = value->second.second.type;
+    data = value->second.second.data;
+    return kErrorSuccess;
+}
+
+long FakeRegistry::SetDwordValue(RegistryKey key, const std::string& name, std::uint32_t value) {
+    const auto handle = handles_.find(key);
+    EXPECT_NE(handle, handles_.end()) << "write to a key that is not open";
+    if (handle == handles_.end()) return 6;
+    if (failSetValue) return kErrorAccessDeniedLong;
+    std::string bytes(4, '\0');
+    std::memcpy(bytes.data(), &value, 4);
+    keys_[handle->second][Lower(name)] = {name, Value{kRegDword, bytes}};
+    return kErrorSuccess;
+}
+
+void FakeRegistry::CloseKey(RegistryKey key) {
+    EXPECT_EQ(handles_.erase(key), 1u) << "closing a key that is not open";
+}
+
+// ---------------------------------------------------------------- files
+
+std::string FakeFiles::Resolve(const std::string& path) const {
+    const bool absolute = (path.size() >= 2 && path[1] == ':') || (!path.empty() && path[0] == '\\');
+    std::string full = absolute ? path : currentDirectory + path;
+    return Lower(TrimSlashes(full));
+}
+
+std::string FakeFiles::ParentKey(const std::string& key) const {
+    const auto slash = key.rfind('\\');
+    return slash == std::string::npos ? std::string() : key.substr(0, slash);
+}
+
+void FakeFiles::AddDirectory(const std::string& path) {
+    const std::string key = Resolve(path);
+    if (nodes_.count(key)) return;
+    const std::string parent = ParentKey(key);
+    if (!parent.empty()) AddDirectory(parent);
+    nodes_[key] = Node{TrimSlashes(path), true, {}, kFileAttributeDirectory, nextOrder_++};
+}
+
+void FakeFiles::AddFile(const std::string& path, const std::string& bytes, std::uint32_t attributes) {
+    const std::string key = Resolve(path);
+    const std::string parent = ParentKey(key);
+    if (!parent.empty()) AddDirectory(parent);
+    auto& node = nodes_[key];
+    const bool isNew = node.path.empty();
+    node.path = path;
+    node.directory = false;
+    node.bytes = bytes;
+    node.attributes = attributes;
+    if (isNew) node.order = nextOrder_++;
+}
+
+void FakeFiles::Remove(const std::string& path) { nodes_.erase(Resolve(path)); }
+
+std::optional<std::string> FakeFiles::Contents(const std::string& path) const {
+    const auto node = nodes_.find(Resolve(path));
+    if (node == nodes_.end() || node->second.directory) return std::nullopt;
+    return node->second.bytes;
+}
+
+bool FakeFiles::Exists(const std::string& path) const { return nodes_.count(Resolve(path)) != 0; }
+
+std::vector<std::string> FakeFiles::Children(const std::string& directory) const {
+    const std::string parent = Resolve(directory);
+    std::vector<std::pair<std::uint64_t, std::string>> found;
+    for (const auto& [key, node] : nodes_)
+        if (ParentKey(key) == parent) found.emplace_back(node.order, key.substr(parent.size() + 1));
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> names;
+    for (auto& entry : found) names.push_back(entry.second);
+    return names;
+}
+
+void FakeFiles::HoldOpen(const std::string& path, Hold hold) { holds_[Resolve(path)] = hold; }
+
+int FakeFiles::RefusedAttempts(const std::string& path) const {
+    const auto found = refused_.find(Resolve(path));
+    return found == refused_.end() ? 0 : found->second;
+}
+
+void FakeFiles::FailOpen(const std::string& path) { failOpen_.insert(Resolve(path)); }
+
+void FakeFiles::FailReadAt(const std::string& path, std::uint64_t offset) { failReadAt_[Resolve(path)] = offset; }
+
+int FakeFiles::OpenHandleCount(const std::string& path) const {
+    const std::string key = Resolve(path);
+    return static_cast<int>(std::count_if(handles_.begin(), handles_.end(),
+                                          [&](const auto& open) { return open.second.key == key; }));
+}
+
+std::vector<std::uint32_t> FakeFiles::ShareModesOfOpenHandles(const std::string& path) const {
+    std::vector<std::uint32_t> modes;
+    const std::string key = Resolve(path);
+    for (const auto& [handle, open] : handles_)
+        if (open.key == key) modes.push_back(open.share);
+    return modes;
+}
+
+bool FakeFiles::RefuseIfHeld(const std::string& key, bool forReplace) {
+    const auto hold = holds_.find(key);
+    if (hold == holds_.end()) return false;
+    if (forReplace && (hold->second.share & kFileShareDelete)) return false;
+    ++refused_[key];
+    if (hold->second.attemptsUntilRelease > 0 && --hold->second.attemptsUntilRelease == 0) holds_.erase(hold);
+    return true;
+}
+
+bool FakeFiles::Conflicts(const std::string& key, std::uint32_t access, std::uint32_t share) {
+    auto clash = [&](std::uint32_t otherAccess, std::uint32_t otherShare) {
+        return ((access & kGenericRead) && !(otherShare & kFileShareRead)) ||
+               ((access & kGenericWrite) && !(otherShare & kFileShareWrite)) ||
+               ((otherAccess & kGenericRead) && !(share & kFileShareRead)) ||
+               ((otherAccess & kGenericWrite) && !(share & kFileShareWrite));
+    };
+    const auto hold = holds_.find(key);
+    if (hold != holds_.end() && clash(hold->second.access, hold->second.share)) return RefuseIfHeld(key, false);
+    for (const auto& [handle, open] : handles_)
+        if (open.key == key && clash(open.access, open.share)) return true;
+    return false;
+}
+
+bool FakeFiles::FileExists(const std::string& path) {
+    const auto node = nodes_.find(Resolve(path));
+    return node != nodes_.end() && !node->second.directory;
+}
+
+bool FakeFiles::DirectoryExists(const std::string& path) {
+    const auto node = nodes_.find(Resolve(path));
+    return node != nodes_.end() && node->second.directory;
+}
+
+std::vector<DirectoryEntry> FakeFiles::List(const std::string& pattern) {
+    const auto slash = pattern.rfind('\\');
+    const std::string directory = slash == std::string::npos ? currentDirectory : pattern.substr(0, slash + 1);
+    const std::string mask = pattern.substr(slash == std::string::npos ? 0 : slash + 1);
+    std::vector<DirectoryEntry> entries;
+    if (!DirectoryExists(directory)) return entries;
+    for (const std::string& name : Children(directory)) {
+        const Node& node = nodes_.at(Resolve(directory) + "\\" + name);
+        const std::string spelled = node.path.substr(node.path.find_last_of('\\') + 1);
+        if (Matches(mask, spelled)) entries.push_back({spelled, node.attributes, node.bytes.size()});
+    }
+    return entries;
+}
+
+FileHandle FakeFiles::Open(const std::string& path, std::uint32_t access, std::uint32_t share,
+                           std::uint32_t disposition, std::uint32_t attributes) {
+    const std::string key = Resolve(path);
+    if (failOpen_.count(key)) return Fail(kErrorAccessDenied), kNoFile;
+    auto node = nodes_.find(key);
+    if (node != nodes_.end() && node->second.directory) return Fail(kErrorAccessDenied), kNoFile;
+    if (node == nodes_.end() && disposition == kOpenExisting) return Fail(2), kNoFile;
+    if (node != nodes_.end() && disposition == kCreateNew) return Fail(80), kNoFile;  // ERROR_FILE_EXISTS
+    const std::string parent = ParentKey(key);
+    if (!parent.empty() && !(nodes_.count(parent) && nodes_.at(parent).directory)) return Fail(3), kNoFile;
+    if (Conflicts(key, access, share)) return Fail(kErrorSharingViolation), kNoFile;
+    if (node == nodes_.end()) {
+        nodes_[key] = Node{path, false, {}, attributes, nextOrder_++};
+    } else if (disposition == kCreateAlways) {
+        node->second.bytes.clear();
+    }
+    const FileHandle handle = nextHandle_++;
+    handles_[handle] = OpenFile{key, access, share, 0};
+    return handle;
+}
+
+bool FakeFiles::Read(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t& done) {
+    ++readCalls;
+    done = 0;
+    const auto open = handles_.find(file);
+    if (open == handles_.end() || !(open->second.access & kGenericRead)) return Fail(6);
+    const auto node = nodes_.find(open->second.key);
+    if (node == nodes_.end()) return Fail(6);
+    std::uint64_t end = std::min<std::uint64_t>(node->second.bytes.size(), open->second.position + size);
+    const auto failAt = failReadAt_.find(open->second.key);
+    if (failAt != failReadAt_.end() && end > failAt->second) {
+        if (open->second.position >= failAt->second) return Fail(23);  // ERROR_CRC
+        end = failAt->second;
+    }
+    done = static_cast<std::uint32_t>(end - open->second.position);
+    std::memcpy(buffer, node->second.bytes.data() + open->second.position, done);
+    open->second.position = end;
+    return true;
+}
+
+bool FakeFiles::Write(FileHandle file, const void* buffer, std::uint32_t size, std::uint32_t& done) {
+    ++writeCalls;
+    done = 0;
+    const auto open = handles_.find(file);
+    if (open == handles_.end() || !(open->second.access & kGenericWrite)) return Fail(6);
+    std::uint32_t storable = size;
+    if (spaceLeft) storable = static_cast<std::uint32_t>(std::min<std::uint64_t>(*spaceLeft, size));
+    auto& bytes = nodes_.at(open->second.key).bytes;
+    if (bytes.size() < open->second.position + storable) bytes.resize(open->second.position + storable);
+    std::memcpy(bytes.data() + open->second.position, buffer, storable);
+    open->second.position += storable;
+    done = storable;
+    if (spaceLeft) *spaceLeft -= storable;
+    return storable == size || Fail(112);  // ERROR_DISK_FULL
+}
+
+bool FakeFiles::Flush(FileHandle file) { return handles_.count(file) != 0 || Fail(6); }
+
+void FakeFiles::Close(FileHandle file) { EXPECT_EQ(handles_.erase(file), 1u) << "closing a file that is not open"; }
+
+bool FakeFiles::Delete(const std::string& path) {
+    const std::string key = Resolve(path);
+    const auto node = nodes_.find(key);
+    if (node == nodes_.end() || node->second.directory) return Fail(2);
+    for (const auto& [handle, open] : handles_)
+        if (open.key == key && !(open.share & kFileShareDelete)) return Fail(kErrorSharingViolation);
+    if (RefuseIfHeld(key, true)) return Fail(kErrorSharingViolation);
+    nodes_.erase(node);
+    deleted.push_back(path);
+    return true;
+}
+
+bool FakeFiles::MoveReplacing(const std::string& from, const std::string& to) {
+    const std::string source = Resolve(from), target = Resolve(to);
+    const auto node = nodes_.find(source);
+    if (node == nodes_.end()) return Fail(2);
+    const std::string parent = ParentKey(target);
+    if (!parent.empty() && !nodes_.count(parent)) return Fail(3);
+    for (const auto& [handle, open] : handles_)
+        if ((open.key == source || open.key == target) && !(open.share & kFileShareDelete))
+            return Fail(kErrorSharingViolation);
+    if (nodes_.count(target) && RefuseIfHeld(target, true)) return Fail(kErrorSharingViolation);
+    Node moved = node->second;
+    nodes_.erase(node);
+    const auto existing = nodes_.find(target);
+    moved.order = existing != nodes_.end() ? existing->second.order : nextOrder_++;
+    moved.path = existing != nodes_.end() ? existing->second.path : to;
+    nodes_[target] = moved;
+    return true;
+}
+
+bool FakeFiles::SetCurrentDirectory(const std::string& path) {
+    if (!DirectoryExists(path)) return Fail(3);
+    currentDirectory = path;
+    if (currentDirectory.back() != '\\') currentDirectory += '\\';
+    return true;
+}
+
+// ---------------------------------------------------------------- dialogs
+
+int FakeDialogs::Answer() {
+    if (answers.empty()) return 1;
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+int FakeDialogs::MessageBoxA(const std::string& text, const std::string& caption, std::uint32_t style) {
+    shown.push_back({"MessageBoxA", text, caption, style, 0});
+    return Answer();
+}
+
+int FakeDialogs::MessageBoxExA(const std::string& text, const std::string& caption, std::uint32_t style,
+                               std::uint16_t language) {
+    shown.push_back({"MessageBoxExA", text, caption, style, language});
+    return Answer();
+}
+
+// ---------------------------------------------------------------- processes
+
+std::string FakeProcesses::EnvironmentVariable(const std::string& name, std::uint32_t bufferChars) {
+    for (const auto& [key, value] : environment)
+        if (Lower(key) == Lower(name)) return value.size() < bufferChars ? value : std::string();
+    return {};
+}
+
+bool FakeProcesses::RunAndWait(const std::string& commandLine, std::uint32_t creationFlags,
+                               std::uint16_t showWindow) {
+    runs.push_back({commandLine, creationFlags, showWindow});
+    if (forbidConsoleCommands) ADD_FAILURE() << "a console command ran where none was needed: " << commandLine;
+    if (!processesStart) return false;
+    // The interpreter redirects to the quoted path after the last '>'.
+    const auto redirect = commandLine.rfind("> \"");
+    if (consoleOutput && redirect != std::string::npos && commandLine.back() == '"') {
+        const std::string target = commandLine.substr(redirect + 3, commandLine.size() - redirect - 4);
+        files_.AddFile(target, *consoleOutput);
+    }
+    return true;
+}
+
+void FakeProcesses::OemToChar(std::string& text) {
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 && byte <= 0xAF) c = static_cast<char>(byte + 0x40);       // А..п
+        else if (byte >= 0xE0 && byte <= 0xEF) c = static_cast<char>(byte + 0x10);  // р..я
+    }
+}
+
+std::intptr_t FakeProcesses::ShellExecute(const std::string& verb, const std::string& file,
+                                          const std::string& parameters, const std::string& directory, int show) {
+    shellCalls.push_back({verb, file, parameters, directory, show, files_.currentDirectory});
+    return files_.FileExists(file) ? 42 : 2;
+}
+
+// ---------------------------------------------------------------- host signals
+
+KernelHandle FakeHostSignals::CreatePagingFileMapping(const std::string& name, std::uint32_t sizeLow,
+                                                      std::uint32_t& lastError) {
+    mappingSizes.push_back(sizeLow);
+    lastError = mappings.count(name) ? kErrorAlreadyExists : 0;
+    const KernelHandle handle = next_++;
+    open_.insert(handle);
+    return handle;
+}
+
+void FakeHostSignals::CloseHandle(KernelHandle handle) {
+    EXPECT_EQ(open_.erase(handle), 1u) << "closing a handle that is not open";
+}
+
+WindowHandle FakeHostSignals::FindWindowByClass(const std::string& className) {
+    windowSearches.push_back(className);
+    const auto window = windows.find(className);
+    return window == windows.end() ? 0 : window->second;
+}
+
+bool FakeHostSignals::PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                                  std::intptr_t lParam) {
+    posts.push_back({window, message, wParam, lParam});
+    return true;
+}
+
+// ---------------------------------------------------------------- system
+
+bool FakeSystem::GetVersionEx(std::uint32_t structSize, OsVersionInfo& info) {
+    versionQuerySizes.push_back(structSize);
+    const auto& answer = structSize == kOsVersionInfoExSize ? extendedVersion : plainVersion;
+    if (!answer) return false;
+    info = *answer;
+    if (structSize != kOsVersionInfoExSize) {
+        info.suiteMask = 0;
+        info.productType = 0;
+    }
+    return true;
+}
+
+int FakeSystem::SystemMetric(int index) {
+    const auto metric = metrics.find(index);
+    return metric == metrics.end() ? 0 : metric->second;
+}
+
+bool FakeSystem::PerformanceCounter(std::uint64_t& value) {
+    if (!performanceCounter) return false;
+    value = *performanceCounter;
+    return true;
+}
+
+// ---------------------------------------------------------------- image and digests
+
+void FakeImage::AddResource(const std::string& name, const std::string& type, std::string bytes) {
+    resources_[Upper(type) + "/" + Upper(name)] = std::move(bytes);
+}
+
+ResourceBytes FakeImage::FindResource(const std::string& name, const std::string& type) {
+    const auto found = resources_.find(Upper(type) + "/" + Upper(name));
+    if (found == resources_.end()) return {};
+    return {reinterpret_cast<const std::uint8_t*>(found->second.data()),
+            static_cast<std::uint32_t>(found->second.size()), true};
+}
+
+bool FakeDigests::Sha256(const std::vector<std::span<const std::uint8_t>>& pieces, Sha256Digest& digest) {
+    if (!available) return false;
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
+    for (const auto& piece : pieces) EVP_DigestUpdate(context, piece.data(), piece.size());
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context, digest.data(), &length);
+    EVP_MD_CTX_free(context);
+    return true;
+}
+
+}  // namespace tilo::fake

@@ -1,0 +1,292 @@
+#pragma once
+// A small, honest Windows in memory for the unit tests: a registry with both views, a file system with
+// listing order, sharing and failures on demand, scripted message boxes and canned system answers.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace tilo::fake {
+
+std::string Lower(std::string text);
+
+// ---------------------------------------------------------------- registry
+class FakeRegistry : public Registry {
+public:
+    struct Value {
+        std::uint32_t type = kRegSz;
+        std::string data;
+    };
+    struct OpenRecord {
+        RegistryRoot root;
+        std::string path;
+        std::uint32_t access;
+        bool create;
+        long result;
+    };
+
+    // 64-bit Windows: HKLM\Software opened without KEY_WOW64_64KEY lands in Software\WOW6432Node.
+    bool sixtyFourBitWindows = true;
+    bool failSetValue = false;
+    std::vector<OpenRecord> opens;
+
+    void AddKey(RegistryRoot root, const std::string& path);
+    void SetString(RegistryRoot root, const std::string& path, const std::string& name, const std::string& text);
+    void SetValue(RegistryRoot root, const std::string& path, const std::string& name, Value value);
+    std::optional<Value> GetValue(RegistryRoot root, const std::string& path, const std::string& name) const;
+    bool KeyExists(RegistryRoot root, const std::string& path) const;
+    void FailQuery(RegistryRoot root, const std::string& path, const std::string& name);
+    int OpenKeyCount() const { return static_cast<int>(handles_.size()); }
+
+    long OpenKey(RegistryRoot root, const std::string& path, std::uint32_t access, RegistryKey& key) override;
+    long CreateKey(RegistryRoot root, const std::string& path, std::uint32_t access, RegistryKey& key) override;
+    long QueryValue(RegistryKey key, const std::string& name, std::uint32_t& type, std::string& data) override;
+    long SetDwordValue(RegistryKey key, const std::string& name, std::uint32_t value) override;
+    void CloseKey(RegistryKey key) override;
+
+private:
+    static std::string Canonical(RegistryRoot root, const std::string& path);
+    std::string Redirected(RegistryRoot root, const std::string& path, std::uint32_t access) const;
+    long Open(RegistryRoot root, const std::string& path, std::uint32_t access, bool create, RegistryKey& key);
+
+    std::map<std::string, std::map<std::string, std::pair<std::string, Value>>> keys_;
+    std::set<std::string> failedQueries_;
+    std::map<RegistryKey, std::string> handles_;
+    RegistryKey nextKey_ = 0x1000;
+};
+
+// ---------------------------------------------------------------- files
+class FakeFiles : public Files {
+public:
+    // Another process holding a file open. It lets go after `attemptsUntilRelease` refused opens or
+    // replacements (never when negative).
+    struct Hold {
+        std::uint32_t access = kGenericRead;
+        std::uint32_t share = 0;
+        int attemptsUntilRelease = -1;
+    };
+
+    std::string currentDirectory = "C:\\";
+    std::uint64_t readCalls = 0;
+    std::uint64_t writeCalls = 0;
+    // Bytes that writes may still store in all; a write beyond stores part and fails (a full disk).
+    std::optional<std::uint64_t> spaceLeft;
+    std::vector<std::string> deleted;
+
+    void AddFile(const std::string& path, const std::string& bytes, std::uint32_t attributes = kFileAttributeNormal);
+    void AddDirectory(const std::string& path);
+    void Remove(const std::string& path);
+    std::optional<std::string> Contents(const std::string& path) const;
+    bool Exists(const std::string& path) const;
+    // Names directly inside a directory, in listing order.
+    std::vector<std::string> Children(const std::string& directory) const;
+
+    void HoldOpen(const std::string& path, Hold hold);
+    int RefusedAttempts(const std::string& path) const;
+    void FailOpen(const std::string& path);
+    // Reads of the file fail once they reach this offset.
+    void FailReadAt(const std::string& path, std::uint64_t offset);
+    int OpenHandleCount() const { return static_cast<int>(handles_.size()); }
+    int OpenHandleCount(const std::string& path) const;
+    // Share mode of the handles open on a path, in opening order.
+    std::vector<std::uint32_t> ShareModesOfOpenHandles(const std::string& path) const;
+    std::string Resolve(const std::string& path) const;
+
+    bool FileExists(const std::string& path) override;
+    bool DirectoryExists(const std::string& path) override;
+    std::vector<DirectoryEntry> List(const std::string& pattern) override;
+    FileHandle Open(const std::string& path, std::uint32_t access, std::uint32_t share, std::uint32_t disposition,
+                    std::uint32_t attributes) override;
+    bool Read(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t& done) override;
+    bool Write(FileHandle file, const void* buffer, std::uint32_t size, std::uint32_t& done) override;
+    bool Flush(FileHandle file) override;
+    void Close(FileHandle file) override;
+    bool Delete(const std::string& path) override;
+    bool MoveReplacing(const std::string& from, const std::string& to) override;
+    bool SetCurrentDirectory(const std::string& path) override;
+    std::uint32_t LastError() override { return lastError_; }
+
+private:
+    struct Node {
+        std::string path;  // as spelled when made
+        bool directory = false;
+        std::string bytes;
+        std::uint32_t attributes = kFileAttributeNormal;
+        std::uint64_t order = 0;
+    };
+    struct OpenFile {
+        std::string key;
+        std::uint32_t access;
+        std::uint32_t share;
+        std::uint64_t position = 0;
+    };
+    bool Conflicts(const std::string& key, std::uint32_t access, std::uint32_t share);
+    bool RefuseIfHeld(const std::string& key, bool forReplace);
+    std::string ParentKey(const std::string& key) const;
+    bool Fail(std::uint32_t error) {
+        lastError_ = error;
+        return false;
+    }
+
+    std::map<std::string, Node> nodes_;
+    std::map<std::string, Hold> holds_;
+    std::map<std::string, int> refused_;
+    std::set<std::string> failOpen_;
+    std::map<std::string, std::uint64_t> failReadAt_;
+    std::map<FileHandle, OpenFile> handles_;
+    FileHandle nextHandle_ = 0x100;
+    std::uint64_t nextOrder_ = 0;
+    std::uint32_t lastError_ = 0;
+};
+
+// ---------------------------------------------------------------- dialogs
+class FakeDialogs : public Dialogs {
+public:
+    struct Box {
+        std::string function;  // "MessageBoxA" or "MessageBoxExA"
+        std::string text;
+        std::string caption;
+        std::uint32_t style;
+        std::uint16_t language;  // 0 for MessageBoxA
+    };
+    std::vector<Box> shown;
+    // Answers in order; an empty script answers IDOK (1), which is no Yes.
+    std::deque<int> answers;
+
+    int MessageBoxA(const std::string& text, const std::string& caption, std::uint32_t style) override;
+    int MessageBoxExA(const std::string& text, const std::string& caption, std::uint32_t style,
+                      std::uint16_t language) override;
+
+private:
+    int Answer();
+};
+
+// ---------------------------------------------------------------- processes and shell
+class FakeProcesses : public Processes {
+public:
+    struct Run {
+        std::string commandLine;
+        std::uint32_t creationFlags;
+        std::uint16_t showWindow;
+    };
+    struct ShellCall {
+        std::string verb, file, parameters, directory;
+        int show;
+        std::string currentDirectory;
+    };
+    explicit FakeProcesses(FakeFiles& files) : files_(files) {}
+
+    std::map<std::string, std::string> environment;  // names matched without case
+    bool processesStart = true;
+    // What a console command prints; written to the file its command line redirects to.
+    std::optional<std::string> consoleOutput;
+    // Fails the running test when a console command is run.
+    bool forbidConsoleCommands = false;
+    bool userIsAdmin = true;
+    std::vector<Run> runs;
+    std::vector<ShellCall> shellCalls;
+
+    std::string EnvironmentVariable(const std::string& name, std::uint32_t bufferChars) override;
+    bool RunAndWait(const std::string& commandLine, std::uint32_t creationFlags, std::uint16_t showWindow) override;
+    // The OEM code page 866's Cyrillic letters to 1251's; other bytes stay.
+    void OemToChar(std::string& text) override;
+    std::intptr_t ShellExecute(const std::string& verb, const std::string& file, const std::string& parameters,
+                               const std::string& directory, int show) override;
+    bool IsUserAnAdmin() override { return userIsAdmin; }
+
+private:
+    FakeFiles& files_;
+};
+
+// ---------------------------------------------------------------- host signals
+class FakeHostSignals : public HostSignals {
+public:
+    struct Post {
+        WindowHandle window;
+        std::uint32_t message;
+        std::uintptr_t wParam;
+        std::intptr_t lParam;
+    };
+    std::set<std::string> mappings;                // names of mappings that exist
+    std::map<std::string, WindowHandle> windows;   // top-level windows by class
+    std::vector<Post> posts;
+    std::vector<std::string> windowSearches;
+    int OpenHandleCount() const { return static_cast<int>(open_.size()); }
+
+    KernelHandle CreatePagingFileMapping(const std::string& name, std::uint32_t sizeLow,
+                                         std::uint32_t& lastError) override;
+    void CloseHandle(KernelHandle handle) override;
+    WindowHandle FindWindowByClass(const std::string& className) override;
+    bool PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
+
+    std::vector<std::uint32_t> mappingSizes;
+
+private:
+    std::set<KernelHandle> open_;
+    KernelHandle next_ = 0x500;
+};
+
+// ---------------------------------------------------------------- system queries
+class FakeSystem : public SystemQueries {
+public:
+    std::uint32_t lcid = 0x0409;
+    std::optional<OsVersionInfo> extendedVersion;  // answer to the 156-byte query
+    std::optional<OsVersionInfo> plainVersion;     // answer to the 148-byte query
+    std::vector<std::uint32_t> versionQuerySizes;
+    std::uint16_t architecture = 9;
+    std::map<int, int> metrics;
+    std::optional<std::uint64_t> performanceCounter = 0x123456789ull;
+    std::uint32_t tickCount = 4242;
+    std::vector<std::uint32_t> sleeps;
+    std::vector<std::string> arguments;
+
+    std::uint32_t UserDefaultLcid() override { return lcid; }
+    bool GetVersionEx(std::uint32_t structSize, OsVersionInfo& info) override;
+    std::uint16_t NativeProcessorArchitecture() override { return architecture; }
+    int SystemMetric(int index) override;
+    bool PerformanceCounter(std::uint64_t& value) override;
+    std::uint32_t TickCount() override { return tickCount; }
+    void Sleep(std::uint32_t milliseconds) override { sleeps.push_back(milliseconds); }
+    std::vector<std::string> CommandLineArguments() override { return arguments; }
+};
+
+// ---------------------------------------------------------------- own image
+class FakeImage : public OwnImage {
+public:
+    std::string modulePath = "C:\\Downloads\\tilo-update.exe";
+    void AddResource(const std::string& name, const std::string& type, std::string bytes);
+
+    std::string ModulePath() override { return modulePath; }
+    ResourceBytes FindResource(const std::string& name, const std::string& type) override;
+
+private:
+    std::map<std::string, std::string> resources_;  // upper-cased "type/name"
+};
+
+// ---------------------------------------------------------------- digests
+class FakeDigests : public Digests {
+public:
+    bool available = true;
+    bool Sha256(const std::vector<std::span<const std::uint8_t>>& pieces, Sha256Digest& digest) override;
+};
+
+// ---------------------------------------------------------------- all of it
+struct FakeWindows {
+    FakeRegistry registry;
+    FakeFiles files;
+    FakeDialogs dialogs;
+    FakeProcesses processes{files};
+    FakeHostSignals hostSignals;
+    FakeSystem system;
+    FakeImage image;
+    FakeDigests digests;
+    Platform platform{registry, files, dialogs, processes, hostSignals, system, image, digests};
+};
+
+}  // namespace tilo::fake

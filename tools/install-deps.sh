@@ -1,0 +1,16 @@
+#!/bin/sh
+# Installs the Debian packages that the build and the tests need, when they are missing. Idempotent.
+set -eu
+need=""
+have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+for package in cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev libssl-dev \
+               python3 g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xdotool locales; do
+  have "$package" || need="$need $package"
+done
+[ -z "$need" ] && exit 0
+echo "Installing:$need"
+if [ "$(id -u)" != 0 ]; then echo "Run as root to install the packages above." >&2; exit 1; fi
+case "$need" in *:i386*) dpkg --print-foreign-architectures | grep -q i386 || dpkg --add-architecture i386 ;; esac
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q
+apt-get install -y -q --no-install-recommends $need
