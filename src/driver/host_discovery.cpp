@@ -1,0 +1,83 @@
+#include "driver/host_discovery.h"
+
+#include "driver/errors.h"
+
+namespace tilo {
+namespace {
+
+// Reads a string value of an open key when it exists; raises RegistryError for a value of another type.
+std::optional<std::string> ReadIfPresent(RegistryObject& registry, const std::string& name) {
+    if (!registry.ValueExists(name)) return std::nullopt;
+    return registry.ReadString(name);
+}
+
+std::string ProgramFilesFolder(RegistryObject& registry) {
+    registry.SetRoot(kHkeyLocalMachine);
+    KeyCloser closer(registry);
+    std::string folder;
+    if (registry.OpenKey(kWindowsCurrentVersionPath, false))
+        folder = ReadIfPresent(registry, "ProgramFilesDir").value_or("");
+    AddTrailingBackslash(folder);
+    return folder;
+}
+
+// The shell-folder values are read and not kept: what matters is that the user's registry can be read.
+void ReadUserShellFolders(RegistryObject& registry) {
+    registry.SetRoot(kHkeyCurrentUser);
+    KeyCloser closer(registry);
+    if (!registry.OpenKey(kWindowsCurrentVersionPath + "Explorer\\Shell Folders", false)) return;
+    for (const char* name : {"Programs", "Desktop", "Startup"}) ReadIfPresent(registry, name);
+}
+
+std::optional<std::string> UninstallString(RegistryObject& registry, const std::string& keyPath) {
+    registry.SetRoot(kHkeyLocalMachine);
+    KeyCloser closer(registry);
+    if (!registry.OpenKey(keyPath, false)) return std::nullopt;
+    return ReadIfPresent(registry, "UninstallString");
+}
+
+// The same path in the 32-bit branch: "WOW6432Node\" inserted after its first backslash.
+std::string Wow6432Path(const std::string& path) {
+    const auto firstBackslash = path.find('\\');
+    if (firstBackslash == std::string::npos) return path;
+    return path.substr(0, firstBackslash + 1) + "WOW6432Node\\" + path.substr(firstBackslash + 1);
+}
+
+}  // namespace
+
+void AddTrailingBackslash(std::string& folder) {
+    if (!folder.empty() && folder.back() != '\\') folder += '\\';
+}
+
+std::optional<std::string> FolderFromUninstallString(const std::string& uninstallString) {
+    if (uninstallString.size() < 2) return std::nullopt;
+    const auto backslash = uninstallString.rfind('\\', uninstallString.size() - 2);
+    if (backslash == std::string::npos) return std::nullopt;
+    return uninstallString.substr(0, backslash + 1);
+}
+
+bool DiscoverHost(Platform& platform, SharedState& state) {
+    RegistryObject& registry = *state.SharedRegistry;
+    const std::string programFiles = ProgramFilesFolder(registry);
+    state.UserIsAdmin = platform.processes.IsUserAnAdmin();
+    try {
+        ReadUserShellFolders(registry);
+    } catch (const UpdaterError&) {
+        registry.CloseKey();
+        ShowErrorBilingual(platform, state, "No access to system registry", "Нет доступа к системному реестру");
+        return false;
+    }
+    state.UninstallKeyPath = kWindowsCurrentVersionPath + "Uninstall\\";
+    state.HostFolder = programFiles + state.HostName;
+
+    // A value with no folder to cut (empty, a bare file name) keeps the default folder.
+    auto entry = UninstallString(registry, state.UninstallKeyPath + state.HostName);
+    if (!entry) entry = UninstallString(registry, Wow6432Path(state.UninstallKeyPath) + state.HostName);
+    if (entry) {
+        if (const auto folder = FolderFromUninstallString(*entry)) state.HostFolder = *folder;
+    }
+    AddTrailingBackslash(state.HostFolder);
+    return true;
+}
+
+}  // namespace tilo
