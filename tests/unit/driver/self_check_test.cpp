@@ -1,0 +1,123 @@
+#include "driver/self_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "driver/image_digest.h"
+#include "fake/fake_windows.h"
+
+namespace tilo {
+namespace {
+
+using fake::FakeWindows;
+
+constexpr std::size_t kPe = 0x40;
+constexpr std::size_t kOptionalHeader = kPe + 24;
+constexpr std::size_t kChecksum = kOptionalHeader + 64;
+constexpr std::size_t kSecurityEntry = kOptionalHeader + 96 + 4 * 8;
+constexpr std::size_t kSections = kOptionalHeader + 224;
+constexpr std::size_t kText = 0x400, kStamp = 0x600, kEnd = 0x800;
+
+void Put32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+void Put16(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint16_t value) {
+    bytes[offset] = static_cast<std::uint8_t>(value);
+    bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+// A small PE32 image: headers, a ".text" section and the stamp section, as the linker lays them out.
+std::vector<std::uint8_t> UnstampedImage() {
+    std::vector<std::uint8_t> image(kEnd, 0);
+    image[0] = 'M', image[1] = 'Z';
+    Put32(image, 0x3C, kPe);
+    std::memcpy(&image[kPe], "PE\0\0", 4);
+    Put16(image, kPe + 4, 0x14C);
+    Put16(image, kPe + 6, 2);
+    Put16(image, kPe + 20, 224);
+    Put16(image, kOptionalHeader, 0x10B);
+    const struct {
+        const char* name;
+        std::size_t offset;
+    } sections[] = {{".text", kText}, {".tilosum", kStamp}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::size_t header = kSections + i * 40;
+        std::memcpy(&image[header], sections[i].name, std::strlen(sections[i].name));
+        Put32(image, header + 16, 0x200);
+        Put32(image, header + 20, static_cast<std::uint32_t>(sections[i].offset));
+    }
+    for (std::size_t i = kText; i < kStamp; ++i) image[i] = static_cast<std::uint8_t>(i * 7);
+    return image;
+}
+
+std::vector<std::uint8_t> StampedImage() {
+    auto image = UnstampedImage();
+    fake::FakeDigests digests;
+    EXPECT_TRUE(StampImageDigest(image, digests));
+    return image;
+}
+
+// Signing adds a certificate table at the end, points the directory entry at it and sets the checksum.
+std::vector<std::uint8_t> Signed(std::vector<std::uint8_t> image) {
+    const std::size_t table = image.size();
+    image.resize(table + 0x100, 0x5A);
+    Put32(image, kSecurityEntry, static_cast<std::uint32_t>(table));
+    Put32(image, kSecurityEntry + 4, 0x100);
+    Put32(image, kChecksum, 0x12345);
+    return image;
+}
+
+SelfCheckResult Check(const std::vector<std::uint8_t>& image) {
+    FakeWindows windows;
+    windows.files.AddFile(windows.image.modulePath, std::string(image.begin(), image.end()));
+    return CheckOwnImage(windows.platform);
+}
+
+TEST(SelfCheck, ChangedTruncatedOrExtendedFilesFail) {
+    static const struct {
+        const char* name;
+        std::vector<std::uint8_t> (*make)();
+        SelfCheckResult result;
+    } cases[] = {
+        {"as built", [] { return StampedImage(); }, SelfCheckResult::Intact},
+        {"signed later", [] { return Signed(StampedImage()); }, SelfCheckResult::Intact},
+        {"checksum set", [] { auto i = StampedImage(); Put32(i, kChecksum, 7); return i; }, SelfCheckResult::Intact},
+        {"never stamped", [] { return UnstampedImage(); }, SelfCheckResult::Failed},
+        {"one code byte changed", [] { auto i = StampedImage(); i[kText + 5] ^= 1; return i; }, SelfCheckResult::Failed},
+        {"one header byte changed", [] { auto i = StampedImage(); i[kPe + 8] ^= 1; return i; }, SelfCheckResult::Failed},
+        {"digest changed", [] { auto i = StampedImage(); i[kStamp + 31] ^= 1; return i; }, SelfCheckResult::Failed},
+        {"truncated", [] { auto i = StampedImage(); i.pop_back(); return i; }, SelfCheckResult::Failed},
+        {"extended", [] { auto i = StampedImage(); i.push_back(0); return i; }, SelfCheckResult::Failed},
+        {"extended after signing", [] { auto i = Signed(StampedImage()); i.push_back(0); return i; },
+         SelfCheckResult::Failed},
+        {"signed copy changed", [] { auto i = Signed(StampedImage()); i[kText] ^= 1; return i; },
+         SelfCheckResult::Failed},
+        {"certificate table beyond the end",
+         [] { auto i = StampedImage(); Put32(i, kSecurityEntry, kEnd - 16); Put32(i, kSecurityEntry + 4, 64); return i; },
+         SelfCheckResult::Failed},
+        {"no stamp section", [] { auto i = StampedImage(); i[kSections + 40 + 1] = 'x'; return i; },
+         SelfCheckResult::Failed},
+        {"not an executable", [] { return std::vector<std::uint8_t>(kEnd, 'M'); }, SelfCheckResult::Failed},
+        {"empty file", [] { return std::vector<std::uint8_t>(); }, SelfCheckResult::Failed},
+        {"header cut short", [] { auto i = StampedImage(); i.resize(kPe + 10); return i; }, SelfCheckResult::Failed},
+    };
+    for (const auto& row : cases) EXPECT_EQ(Check(row.make()), row.result) << row.name;
+}
+
+TEST(SelfCheck, UnreadableOwnFile) {
+    const auto image = StampedImage();
+    for (const bool failOpen : {true, false}) {
+        FakeWindows windows;
+        windows.files.AddFile(windows.image.modulePath, std::string(image.begin(), image.end()));
+        if (failOpen) windows.files.FailOpen(windows.image.modulePath);
+        else windows.files.FailReadAt(windows.image.modulePath, 100);
+        EXPECT_EQ(CheckOwnImage(windows.platform), SelfCheckResult::Unreadable) << failOpen;
+        EXPECT_EQ(windows.files.OpenHandleCount(), 0);
+    }
+    FakeWindows missing;
+    EXPECT_EQ(CheckOwnImage(missing.platform), SelfCheckResult::Unreadable);
+}
+
+}  // namespace
+}  // namespace tilo
