@@ -1,0 +1,216 @@
+#include "lang/lang_unit.h"
+
+#include <algorithm>
+
+#include "driver/errors.h"
+#include "driver/registry_object.h"
+#include "lang/entry_format.h"
+#include "lang/integer_text.h"
+#include "lang/placeholders.h"
+
+namespace tilo {
+namespace {
+
+constexpr std::uint32_t kErrorBoxStyle = 0x200010;  // MB_ICONERROR | MB_SERVICE_NOTIFICATION
+const std::string kLanguageFolder = "language\\";
+const std::string kCrLf = "\r\n";
+
+// A value quoted in an error text: a broken file may hold a line of any length.
+std::string Quoted(const std::string& value) {
+    constexpr std::size_t kShown = 64;
+    return "\"" + (value.size() <= kShown ? value : value.substr(0, kShown) + "...") + "\"";
+}
+
+void DropFinalCrLf(std::string& text) {
+    if (!text.empty()) text.resize(text.size() - std::min<std::size_t>(2, text.size()));
+}
+
+}  // namespace
+
+LangUnit::LangUnit(Platform& platform, SharedState& state)
+    : platform_(platform), state_(state), activeLanguageFile_(platform.files), fallbackLanguageFile_(platform.files) {}
+
+int LangUnit::DefaultFileIndex() const { return state_.RussianLocale ? russianFileIndex_ : englishFileIndex_; }
+
+std::string LangUnit::PathOf(int index) const {
+    return state_.HostFolder + kLanguageFolder + languageFiles_.at(static_cast<std::size_t>(index));
+}
+
+std::int32_t LangUnit::ConvertOrRaise(const std::string& text, const char* key, int index) const {
+    if (const auto number = ConvertInteger(text)) return *number;
+    const std::string& name = languageFiles_.at(static_cast<std::size_t>(index));
+    throw NumberFormatError("The value " + Quoted(text) + " of \"" + key + "\" in the language support file " + name +
+                                " is not a number.\r\nPlease reinstall the program.",
+                            "Значение " + Quoted(text) + " ключа \"" + key + "\" в файле языковой поддержки " + name +
+                                " не является числом.\r\nПожалуйста, переустановите программу.");
+}
+
+bool LangUnit::LoadLanguage() {
+    languageFiles_.clear();
+    russianFileIndex_ = englishFileIndex_ = lcidMatchIndex_ = -1;
+
+    // Listing, in the order the directory gives; names with "!" are set aside by their owners and invisible.
+    for (const DirectoryEntry& entry : platform_.files.List(state_.HostFolder + kLanguageFolder + "*.lng")) {
+        if (entry.name.find('!') != std::string::npos) continue;
+        const int index = static_cast<int>(languageFiles_.size());
+        languageFiles_.push_back(entry.name);
+        const std::string lower = LowerAscii(entry.name);
+        if (lower == "russian.lng")
+            russianFileIndex_ = index;
+        else if (lower == "english.lng")
+            englishFileIndex_ = index;
+    }
+
+    // Base files: English always, Russian on Russian locales (and named first when both are missing).
+    const char* missing = nullptr;
+    if (state_.RussianLocale && russianFileIndex_ < 0)
+        missing = "russian.lng";
+    else if (englishFileIndex_ < 0)
+        missing = "english.lng";
+    if (missing) {
+        ShowErrorBilingual(platform_, state_,
+                           std::string("Can't work with no ") + missing + " file!\r\nPlease reinstall the program.",
+                           std::string("Работа без файла ") + missing +
+                               " невозможна!\r\nПожалуйста, переустановите программу.");
+        return false;
+    }
+
+    // Header check of every listed file, chosen or not.
+    for (int index = 0; index < static_cast<int>(languageFiles_.size()); ++index) {
+        SelectLanguageFile(index);
+        LookupText("langname");
+        bool wellFormed = ConvertInteger(LookupText("langver")).has_value();
+        if (wellFormed) {
+            std::string codes = LookupTextBlock("langcode");
+            if (!codes.empty()) {
+                std::size_t start = 0;
+                for (;;) {
+                    const std::size_t stop = codes.find(kCrLf, start);
+                    const auto code =
+                        ConvertInteger(std::string_view(codes).substr(start, stop == std::string::npos ? stop : stop - start));
+                    if (!code) {
+                        wellFormed = false;
+                        break;
+                    }
+                    if (static_cast<std::int64_t>(*code) == static_cast<std::int64_t>(state_.UserLocaleId))
+                        lcidMatchIndex_ = index;
+                    if (stop == std::string::npos) break;
+                    start = stop + kCrLf.size();
+                }
+            }
+        }
+        if (!wellFormed) {
+            const std::string& name = languageFiles_[static_cast<std::size_t>(index)];
+            ShowErrorBilingual(platform_, state_, name + " file contains errors.\r\nPlease reinstall the program.",
+                               "Файл " + name + " содержит ошибки!\r\nПожалуйста, переустановите программу.");
+            return false;
+        }
+        activeLanguageFile_.Close();
+    }
+
+    // Choice: the last file that serves the user's locale, else the locale's default file.
+    SelectLanguageFile(lcidMatchIndex_ >= 0 ? lcidMatchIndex_ : DefaultFileIndex());
+
+    // The user's own choice in the host's settings, matched exactly.
+    if (!state_.SharedRegistry) return true;
+    OpenSettingsKey(state_);
+    KeyCloser closer(*state_.SharedRegistry);
+    if (state_.SharedRegistry->ValueExists("LangFile")) {
+        const std::string chosen = state_.SharedRegistry->ReadString("LangFile");
+        if (chosen != languageFiles_[static_cast<std::size_t>(languageIndex_)]) {
+            for (int index = 0; index < static_cast<int>(languageFiles_.size()); ++index) {
+                if (languageFiles_[static_cast<std::size_t>(index)] == chosen) {
+                    SelectLanguageFile(index);
+                    break;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+void LangUnit::SelectLanguageFile(int index) {
+    PathOf(index);  // an index outside the list raises here, before anything changes
+    activeLanguageFile_.Close();
+    languageIndex_ = index;
+    state_.CaptionRussian = LookupText("progname");
+    LookupText("ProgDescr0");
+    ConvertOrRaise(LookupText("langcharset"), "langcharset", index);
+    languageId_ = ConvertOrRaise(LookupText("langcode"), "langcode", index);
+}
+
+void LangUnit::ShowLanguageFileError(const std::string& fileName) {
+    ShowErrorBilingual(platform_, state_, "Can't handle the language support file " + fileName,
+                       "Не удаётся работать с файлом языковой поддержки " + fileName);
+}
+
+std::string LangUnit::LookupText(const std::string& key) {
+    std::string result;
+    if (languageIndex_ < 0) return result;  // nothing chosen yet: no file to read
+    const std::string& name = languageFiles_[static_cast<std::size_t>(languageIndex_)];
+    if (!activeLanguageFile_.Open(PathOf(languageIndex_)) ||
+        !FindEntryValue(activeLanguageFile_, LowerAscii(key), result)) {
+        ShowLanguageFileError(name);
+        return result;
+    }
+    if (result.empty()) return blockReadPending_ ? FallbackBlock(key) : FallbackText(key);
+    return result;
+}
+
+std::string LangUnit::FallbackText(const std::string& key) {
+    std::string result;
+    const int index = DefaultFileIndex();
+    if (index < 0) return result;
+    if (!fallbackLanguageFile_.Open(PathOf(index)) ||
+        !FindEntryValue(fallbackLanguageFile_, LowerAscii(key), result)) {
+        ShowLanguageFileError(languageFiles_[static_cast<std::size_t>(index)]);
+        return result;
+    }
+    if (blockReadPending_)
+        blockReadPending_ = false;  // the block continuation reads on from the value line
+    else
+        fallbackLanguageFile_.Close();
+    return result;
+}
+
+std::string LangUnit::FallbackBlock(const std::string& key) {
+    const int index = DefaultFileIndex();
+    if (index < 0) return {};
+    blockReadPending_ = true;
+    std::string result = FallbackText(key) + kCrLf;
+    if (!AppendBlockContinuation(fallbackLanguageFile_, result)) {
+        ShowLanguageFileError(languageFiles_[static_cast<std::size_t>(index)]);
+        return result;
+    }
+    fallbackLanguageFile_.Close();
+    DropFinalCrLf(result);
+    return result;
+}
+
+std::string LangUnit::LookupTextBlock(const std::string& key) {
+    if (languageIndex_ < 0) return {};
+    blockReadPending_ = true;
+    std::string result = LookupText(key) + kCrLf;
+    // Still pending: the text came from the active file (or its read failed), whose block goes on here.
+    if (blockReadPending_ && !AppendBlockContinuation(activeLanguageFile_, result)) {
+        ShowLanguageFileError(languageFiles_[static_cast<std::size_t>(languageIndex_)]);
+        return result;
+    }
+    DropFinalCrLf(result);
+    return result;
+}
+
+std::string LangUnit::FormatText(const std::string& key, const std::vector<std::string>& arguments) {
+    return FillPlaceholders(LookupText(key), arguments);
+}
+
+std::string LangUnit::FormatTextBlock(const std::string& key, const std::vector<std::string>& arguments) {
+    return FillPlaceholders(LookupTextBlock(key), arguments);
+}
+
+void LangUnit::ShowLocalizedError(const std::string& text) {
+    platform_.dialogs.MessageBoxExA(text, state_.CaptionRussian, kErrorBoxStyle,
+                                    static_cast<std::uint16_t>(static_cast<std::uint32_t>(languageId_) & 0xFFFFu));
+}
+
+}  // namespace tilo

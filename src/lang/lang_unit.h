@@ -1,0 +1,74 @@
+#pragma once
+// The language module: the host's language files (listing, checks, the choice of the active file) and the
+// lookup of texts by message key, with the locale's default file as fallback, and the localized error box.
+//
+// There is no cache: every lookup reads its file again from the start, and every fallback opens the
+// default file anew.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/shared_state.h"
+#include "lang/line_reader.h"
+#include "platform/platform.h"
+
+namespace tilo {
+
+class LangUnit {
+public:
+    LangUnit(Platform& platform, SharedState& state);
+
+    // Lists "language\*.lng" below HostFolder, checks the base files and every file's header, chooses the
+    // active file (locale id match, else the locale's default file, then the registry value "LangFile").
+    // False after its own message. A "langcharset" or first "langcode" line that does not convert raises
+    // NumberFormatError, and a "LangFile" value that is no text raises RegistryError; both leave it.
+    bool LoadLanguage();
+    // Makes list entry `index` the active file and reads its header values; raises NumberFormatError when
+    // "langcharset" or the first "langcode" line does not convert.
+    void SelectLanguageFile(int index);
+    void ShowLanguageFileError(const std::string& fileName);
+
+    // The value line of the key's entry in the active file, else from the locale's default file.
+    std::string LookupText(const std::string& key);
+    // The key's block, its lines joined with CR LF.
+    std::string LookupTextBlock(const std::string& key);
+    // The same with "%1".."%4" filled from `arguments` (see FillPlaceholders).
+    std::string FormatText(const std::string& key, const std::vector<std::string>& arguments);
+    std::string FormatTextBlock(const std::string& key, const std::vector<std::string>& arguments);
+    // The error box for a text of the language files, in the active file's language.
+    void ShowLocalizedError(const std::string& text);
+
+    const std::vector<std::string>& LanguageFiles() const { return languageFiles_; }
+    int RussianFileIndex() const { return russianFileIndex_; }
+    int EnglishFileIndex() const { return englishFileIndex_; }
+    int LcidMatchIndex() const { return lcidMatchIndex_; }
+    int LanguageIndex() const { return languageIndex_; }
+    std::int32_t LanguageId() const { return languageId_; }
+    bool BlockReadPending() const { return blockReadPending_; }
+    bool ActiveFileOpen() const { return activeLanguageFile_.IsOpen(); }
+    bool FallbackFileOpen() const { return fallbackLanguageFile_.IsOpen(); }
+    // Bytes read from language files so far (for the benchmark).
+    std::uint64_t BytesRead() const { return activeLanguageFile_.BytesRead() + fallbackLanguageFile_.BytesRead(); }
+
+private:
+    std::string FallbackText(const std::string& key);
+    std::string FallbackBlock(const std::string& key);
+    // The locale's default file: "russian.lng" on Russian locales, "english.lng" otherwise; -1 when unlisted.
+    int DefaultFileIndex() const;
+    std::string PathOf(int index) const;
+    std::int32_t ConvertOrRaise(const std::string& text, const char* key, int index) const;
+
+    Platform& platform_;
+    SharedState& state_;
+    std::vector<std::string> languageFiles_;
+    int russianFileIndex_ = -1;
+    int englishFileIndex_ = -1;
+    int lcidMatchIndex_ = -1;
+    int languageIndex_ = -1;
+    std::int32_t languageId_ = -1;
+    LineReader activeLanguageFile_;
+    LineReader fallbackLanguageFile_;
+    bool blockReadPending_ = true;
+};
+
+}  // namespace tilo

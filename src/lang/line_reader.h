@@ -1,0 +1,55 @@
+#pragma once
+// Reads a language file line by line through the Files seam, in large chunks.
+//
+// A line ends at LF; every CR is dropped from it (the CR of a CR LF ending and a CR that stands alone
+// alike). A Ctrl-Z byte ends the file's content. Lines may be of any length. Bytes after the last LF make
+// a last line. A read that fails makes the reader fail from then on; a line that the failure cut off is
+// not handed out.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/owned.h"
+
+namespace tilo {
+
+enum class LineRead { Line, End, Failed };
+
+class LineReader {
+public:
+    static constexpr std::uint32_t kDefaultChunk = 64 * 1024;
+
+    explicit LineReader(Files& files, std::uint32_t chunkSize = kDefaultChunk);
+
+    // Opens the file for reading only, letting others read it but not write it. Any open file is closed first.
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return static_cast<bool>(file_); }
+
+    // The next line. On a reader with no open file this fails, as ReadFile on no handle would.
+    LineRead NextLine(std::string& line);
+    // The next line whose first character is "["; lines that cannot be one are passed over unread.
+    LineRead NextBracketLine(std::string& line);
+
+    // Bytes that reads have returned since the reader was made.
+    std::uint64_t BytesRead() const { return bytesRead_; }
+
+private:
+    enum class Fill { Ready, End, Failed };
+    Fill Refill();
+    // Appends the rest of the current line (without its LF and CRs) to `line`, consuming it.
+    LineRead FinishLine(std::string& line);
+
+    Files& files_;
+    std::uint32_t chunkSize_;
+    OwnedFile file_;
+    std::vector<char> buffer_;
+    std::size_t position_ = 0;
+    std::size_t end_ = 0;         // end of the content in the buffer (a Ctrl-Z cuts it)
+    bool contentEnded_ = false;   // end of file or Ctrl-Z reached: nothing more is read
+    bool failed_ = false;
+    std::uint64_t bytesRead_ = 0;
+};
+
+}  // namespace tilo

@@ -1,0 +1,24 @@
+#include "lang/placeholders.h"
+
+namespace tilo {
+
+std::string FillPlaceholders(std::string text, const std::vector<std::string>& arguments) {
+    for (std::size_t k = 1; k <= 4 && k <= arguments.size(); ++k) {
+        const std::string placeholder = "%" + std::to_string(k);
+        std::size_t found = text.find(placeholder);
+        if (found == std::string::npos) break;
+        const std::string& argument = arguments[k - 1];
+        std::string filled;
+        std::size_t copied = 0;
+        for (; found != std::string::npos; found = text.find(placeholder, copied)) {
+            filled.append(text, copied, found - copied);
+            filled += argument;
+            copied = found + placeholder.size();
+        }
+        filled.append(text, copied, std::string::npos);
+        text = std::move(filled);
+    }
+    return text;
+}
+
+}  // namespace tilo
