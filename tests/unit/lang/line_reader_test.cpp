@@ -1,0 +1,207 @@
+#include "lang/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "fake/fake_windows.h"
+
+namespace tilo {
+namespace {
+
+using fake::FakeWindows;
+
+const std::string kPath = "C:\\Tilo\\language\\test.lng";
+
+struct Lines {
+    std::vector<std::string> lines;
+    bool failed = false;
+};
+
+Lines ReadAll(LineReader& reader, bool bracketOnly) {
+    Lines result;
+    std::string line;
+    for (;;) {
+        const LineRead read = bracketOnly ? reader.NextBracketLine(line) : reader.NextLine(line);
+        if (read == LineRead::End) return result;
+        if (read == LineRead::Failed) {
+            result.failed = true;
+            return result;
+        }
+        result.lines.push_back(line);
+    }
+}
+
+std::string Show(const std::vector<std::string>& lines) {
+    std::string shown;
+    for (const auto& line : lines) {
+        shown += '<';
+        for (const char c : line) shown += (static_cast<unsigned char>(c) < ' ') ? '^' : c;
+        shown += '>';
+    }
+    return shown;
+}
+
+// Every chunk size must give the same lines: line ends, CRs and Ctrl-Z may fall on a chunk's edge.
+const std::uint32_t kChunkSizes[] = {1, 2, 3, 5, LineReader::kDefaultChunk};
+
+TEST(LineReader, SplitsLinesAsTheFormatSays) {
+    static const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"empty file", "", {}},
+        {"LF ends a line", "a\nb\n", {"a", "b"}},
+        {"CR LF ends a line", "a\r\nb\r\n", {"a", "b"}},
+        {"last line without LF", "a\r\nb", {"a", "b"}},
+        {"empty lines", "\n\r\n\n", {"", "", ""}},
+        {"lone CR is dropped", "a\rb\r\nc\r", {"ab", "c"}},
+        {"CR CR LF", "a\r\r\nb", {"a", "b"}},
+        {"only a CR makes an empty last line", "a\n\r", {"a", ""}},
+        {"Ctrl-Z ends the content", "a\nb\x1A" "c\nd\n", {"a", "b"}},
+        {"Ctrl-Z first", "\x1A" "a\n", {}},
+        {"Ctrl-Z after a LF", "a\n\x1A\n", {"a"}},
+        {"NUL and high bytes stay", std::string("a\0b\n\xFF\xC0\n", 7), {std::string("a\0b", 3), "\xFF\xC0"}},
+        {"mixed endings", "one\r\ntwo\nthree\r\n\r\nfour", {"one", "two", "three", "", "four"}},
+    };
+    for (const auto& row : cases) {
+        for (const std::uint32_t chunk : kChunkSizes) {
+            FakeWindows windows;
+            windows.files.AddFile(kPath, row.bytes);
+            LineReader reader(windows.files, chunk);
+            ASSERT_TRUE(reader.Open(kPath));
+            const Lines read = ReadAll(reader, false);
+            EXPECT_FALSE(read.failed) << row.name;
+            EXPECT_EQ(Show(read.lines), Show(row.lines)) << row.name << ", chunk " << chunk;
+            std::string line;
+            EXPECT_EQ(reader.NextLine(line), LineRead::End) << row.name << ": the end stays the end";
+        }
+    }
+}
+
+TEST(LineReader, BracketLinesAreTheLinesBeginningWithBracket) {
+    static const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"plain", "[a]\r\nvalue\r\n[b] x\r\n", {"[a]", "[b] x"}},
+        {"a dropped CR before the bracket", "\r[a]\r\n\r\r[b]\n", {"[a]", "[b]"}},
+        {"blank or text before the bracket", " [a]\r\nx[b]\r\n\t[c]\n", {}},
+        {"long lines passed over", std::string(300, 'v') + "\n[a]\n" + std::string(300, 'w'), {"[a]"}},
+        {"bracket line last, no LF", "x\n[end]", {"[end]"}},
+        {"after Ctrl-Z nothing", "[a]\n\x1A[b]\n", {"[a]"}},
+    };
+    for (const auto& row : cases) {
+        for (const std::uint32_t chunk : kChunkSizes) {
+            FakeWindows windows;
+            windows.files.AddFile(kPath, row.bytes);
+            LineReader reader(windows.files, chunk);
+            ASSERT_TRUE(reader.Open(kPath));
+            const Lines read = ReadAll(reader, true);
+            EXPECT_FALSE(read.failed) << row.name;
+            EXPECT_EQ(Show(read.lines), Show(row.lines)) << row.name << ", chunk " << chunk;
+        }
+    }
+}
+
+TEST(LineReader, FailedReadKeepsFailingAndDropsTheCutLine) {
+    static const struct {
+        std::uint64_t failAt;
+        std::vector<std::string> lines;  // handed out before the failure
+    } cases[] = {
+        {0, {}},
+        {3, {}},         // inside "one"
+        {4, {}},         // after "one\r": the LF is not known yet
+        {5, {"one"}},    // right after the LF
+        {8, {"one"}},    // "two" cut off before its LF
+        {9, {"one", "two"}},
+    };
+    for (const auto& row : cases) {
+        for (const std::uint32_t chunk : kChunkSizes) {
+            FakeWindows windows;
+            windows.files.AddFile(kPath, "one\r\ntwo\nthree\n");
+            windows.files.FailReadAt(kPath, row.failAt);
+            LineReader reader(windows.files, chunk);
+            ASSERT_TRUE(reader.Open(kPath));
+            const Lines read = ReadAll(reader, false);
+            EXPECT_TRUE(read.failed) << "fail at " << row.failAt;
+            EXPECT_EQ(Show(read.lines), Show(row.lines)) << "fail at " << row.failAt << ", chunk " << chunk;
+            std::string line;
+            EXPECT_EQ(reader.NextLine(line), LineRead::Failed);
+            EXPECT_EQ(reader.NextBracketLine(line), LineRead::Failed);
+        }
+    }
+}
+
+TEST(LineReader, NoOpenFileFailsAndReopenStartsOver) {
+    FakeWindows windows;
+    windows.files.AddFile(kPath, "first\nsecond\n");
+    LineReader reader(windows.files);
+    std::string line;
+    EXPECT_EQ(reader.NextLine(line), LineRead::Failed) << "no file open";
+    EXPECT_FALSE(reader.Open("C:\\Tilo\\language\\missing.lng"));
+    EXPECT_FALSE(reader.IsOpen());
+    ASSERT_TRUE(reader.Open(kPath));
+    ASSERT_EQ(reader.NextLine(line), LineRead::Line);
+    ASSERT_TRUE(reader.Open(kPath));
+    ASSERT_EQ(reader.NextLine(line), LineRead::Line);
+    EXPECT_EQ(line, "first") << "a reopened file is read from its start";
+    EXPECT_EQ(windows.files.OpenHandleCount(), 1) << "reopening closed the earlier handle";
+    reader.Close();
+    EXPECT_EQ(windows.files.OpenHandleCount(), 0);
+    EXPECT_EQ(reader.NextLine(line), LineRead::Failed);
+}
+
+TEST(LineReader, OpensForReadingWhileOthersMayReadButNotWrite) {
+    FakeWindows windows;
+    windows.files.AddFile(kPath, "x\n");
+    {
+        LineReader reader(windows.files);
+        ASSERT_TRUE(reader.Open(kPath));
+        EXPECT_EQ(windows.files.ShareModesOfOpenHandles(kPath), std::vector<std::uint32_t>{kFileShareRead});
+        const FileHandle reading =
+            windows.files.Open(kPath, kGenericRead, kFileShareRead, kOpenExisting, kFileAttributeNormal);
+        EXPECT_NE(reading, kNoFile) << "another reader is let in";
+        windows.files.Close(reading);
+        const FileHandle writing = windows.files.Open(kPath, kGenericWrite, kFileShareRead | kFileShareWrite,
+                                                      kOpenExisting, kFileAttributeNormal);
+        EXPECT_EQ(writing, kNoFile) << "a writer is kept out";
+        if (writing != kNoFile) windows.files.Close(writing);
+    }
+    EXPECT_EQ(windows.files.OpenHandleCount(), 0) << "the reader closes its file when it goes";
+
+    // A file that another process is writing is not opened.
+    windows.files.HoldOpen(kPath, {kGenericWrite, kFileShareRead | kFileShareWrite, -1});
+    LineReader reader(windows.files);
+    EXPECT_FALSE(reader.Open(kPath));
+}
+
+TEST(LineReader, ReadsInLargeChunks) {
+    FakeWindows windows;
+    std::string bytes;
+    while (bytes.size() < 1'000'000) bytes += "[key" + std::to_string(bytes.size()) + "]\r\nSome value text\r\n";
+    windows.files.AddFile(kPath, bytes);
+    LineReader reader(windows.files);
+    ASSERT_TRUE(reader.Open(kPath));
+    const Lines read = ReadAll(reader, false);
+    EXPECT_FALSE(read.failed);
+    EXPECT_LE(windows.files.readCalls, bytes.size() / LineReader::kDefaultChunk + 2);
+    EXPECT_EQ(reader.BytesRead(), bytes.size());
+}
+
+TEST(LineReader, AnyLineLength) {
+    FakeWindows windows;
+    const std::string longLine(3 * LineReader::kDefaultChunk + 17, 'q');
+    windows.files.AddFile(kPath, "[" + longLine + "\r\n" + longLine);
+    LineReader reader(windows.files);
+    ASSERT_TRUE(reader.Open(kPath));
+    std::string line;
+    ASSERT_EQ(reader.NextBracketLine(line), LineRead::Line);
+    EXPECT_EQ(line, "[" + longLine);
+    ASSERT_EQ(reader.NextLine(line), LineRead::Line);
+    EXPECT_EQ(line, longLine);
+    EXPECT_EQ(reader.NextLine(line), LineRead::End);
+}
+
+}  // namespace
+}  // namespace tilo
