@@ -37,6 +37,9 @@ public:
         state.SharedRegistry.emplace(windows.registry, kKeyAllAccess | kKeyWow64_64Key);
         UseLocale(lcid);
     }
+    // The fake's platform refers to its own members: a host stays where it was made.
+    LangHost(const LangHost&) = delete;
+    LangHost& operator=(const LangHost&) = delete;
 
     void UseLocale(std::uint32_t lcid) {
         state.UserLocaleId = lcid;
