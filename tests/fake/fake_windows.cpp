@@ -277,7 +277,9 @@ std::vector<DirectoryEntry> FakeFiles::List(const std::string& pattern) {
     for (const std::string& name : Children(directory)) {
         const Node& node = nodes_.at(Resolve(directory) + "\\" + name);
         const std::string spelled = node.path.substr(node.path.find_last_of('\\') + 1);
-        if (Matches(mask, spelled)) entries.push_back({spelled, node.attributes, node.bytes.size()});
+        const auto listed = listedSizes_.find(Resolve(directory) + "\\" + name);
+        const std::uint64_t size = listed != listedSizes_.end() ? listed->second : node.bytes.size();
+        if (Matches(mask, spelled)) entries.push_back({spelled, node.attributes, size});
     }
     return entries;
 }

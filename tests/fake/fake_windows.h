@@ -81,6 +81,8 @@ public:
 
     void AddFile(const std::string& path, const std::string& bytes, std::uint32_t attributes = kFileAttributeNormal);
     void AddDirectory(const std::string& path);
+    // The size the listing reports for a file, in place of its content's length (for sizes beyond 4 GiB).
+    void SetListedSize(const std::string& path, std::uint64_t size) { listedSizes_[Resolve(path)] = size; }
     void Remove(const std::string& path);
     std::optional<std::string> Contents(const std::string& path) const;
     bool Exists(const std::string& path) const;
@@ -136,6 +138,7 @@ private:
 
     std::map<std::string, Node> nodes_;
     std::map<std::string, Hold> holds_;
+    std::map<std::string, std::uint64_t> listedSizes_;
     std::map<std::string, int> refused_;
     std::set<std::string> failOpen_;
     std::map<std::string, std::uint64_t> failReadAt_;

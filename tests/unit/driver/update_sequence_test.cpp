@@ -1,0 +1,429 @@
+#include "driver/update_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "driver/host_process.h"
+#include "driver/program_entry.h"
+#include "fake/fake_windows.h"
+#include "unit/driver/test_image.h"
+
+namespace tilo {
+namespace {
+
+using fake::FakeWindows;
+
+const std::string kHost = "C:\\Program Files\\Tilo\\";
+const std::string kInstalled = kHost + "mavu.3bs";
+const std::string kUninstallEntry = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tilo";
+const std::string kSettings = "Software\\Vesk's\\Tilo";
+
+const char kEnglish[] =
+    "[progname]\r\nTilo update (test)\r\n[ProgDescr0]\r\nTest texts\r\n[langcharset]\r\n0\r\n"
+    "[langcode]\r\n1033\r\n2057\r\n\r\n[langname]\r\nEnglish\r\n[langver]\r\n1\r\n\r\n"
+    "[noright]\r\nAdministrator rights\r\nare needed.\r\n\r\n"
+    "[filecantopen]\r\nCannot open %1.\r\n\r\n"
+    "[verificationfail]\r\nCannot verify the updater.\r\n\r\n"
+    "[badinstaller]\r\nThe updater is damaged.\r\n\r\n"
+    "[soundquest]\r\nQuestion\r\nsecond line\r\n\r\n"
+    "[olderfilever]\r\nA newer %1 is installed.\r\nReplace it?\r\n\r\n"
+    "[liveupdatecaption]\r\nLive update\r\nmore\r\n\r\n"
+    "[diduvud]\r\nSound pack\r\n\r\n"
+    "[installask]\r\n%1 will install %2.\r\nGo on?\r\n\r\n"
+    "[installdone]\r\n%1 is done.\r\n\r\n"
+    "[asktorun]\r\nStart Tilo now?\r\n";
+
+const std::string kInstallAsk = "Question|Live update will install Sound pack 1.\r\nGo on?";
+const std::string kFinalQuestion = "Live update|Live update (Sound pack 1) is done.\r\n\r\nStart Tilo now?";
+const std::string kDowngrade = "Question|A newer mavu.3bs is installed.\r\nReplace it?";
+
+std::string Package() {
+    std::string bytes = "mavu\x02\x01";
+    for (int i = 0; i < 5000; ++i) bytes += static_cast<char>(i * 37);
+    return bytes;
+}
+
+// A 64-bit Windows 7 with Tilo installed under Program Files, an administrator, an intact updater.
+struct Update {
+    FakeWindows windows;
+
+    Update() {
+        windows.system.extendedVersion = OsVersionInfo{6, 1, 7601, 2, "Service Pack 1", 0, 1};
+        windows.registry.SetString(kHkeyLocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "ProductName",
+                                   "Windows 7 Professional");
+        windows.registry.SetString(kHkeyLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir",
+                                   "C:\\Program Files");
+        windows.registry.AddKey(kHkeyCurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
+        windows.registry.SetString(kHkeyLocalMachine, kUninstallEntry, "UninstallString", kHost + "unins000.exe");
+        windows.files.AddFile(kHost + "tilo.exe", std::string(2048, 'x'));
+        windows.files.AddFile(kHost + "language\\english.lng", kEnglish);
+        const auto image = test_image::StampedImage();
+        windows.files.AddFile(windows.image.modulePath, std::string(image.begin(), image.end()));
+        windows.image.AddResource("MAVU", "3BS", Package());
+    }
+    int Run() { return RunProgramEntry(windows.platform); }
+
+    // "caption|text" of every box, in order.
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> boxes;
+        for (const auto& box : windows.dialogs.shown) boxes.push_back(box.caption + "|" + box.text);
+        return boxes;
+    }
+    std::optional<std::uint32_t> EstimatedSize() const {
+        const auto value = windows.registry.GetValue(kHkeyLocalMachine, kUninstallEntry, "EstimatedSize");
+        if (!value) return std::nullopt;
+        EXPECT_EQ(value->type, kRegDword);
+        std::uint32_t size = 0;
+        std::memcpy(&size, value->data.data(), 4);
+        return size;
+    }
+    bool HostStarted() const { return !windows.processes.shellCalls.empty(); }
+};
+
+TEST(RunUpdate, EndsAsTheUserAndTheInstallationDecide) {
+    static const struct {
+        const char* name;
+        std::function<void(FakeWindows&)> arrange;
+        std::vector<int> answers;
+        int exitCode;
+        std::vector<std::string> boxes;
+        bool packageWritten;
+        bool sizeRecorded;
+        bool hostStarted;
+    } cases[] = {
+        {"Yes and Yes", [](FakeWindows&) {}, {6, 6}, 0, {kInstallAsk, kFinalQuestion}, true, true, true},
+        {"Yes, then No to starting", [](FakeWindows&) {}, {6, 7}, 0, {kInstallAsk, kFinalQuestion}, true, true, false},
+        {"only IDYES counts", [](FakeWindows&) {}, {1}, 1, {kInstallAsk}, false, false, false},
+        {"No to installing", [](FakeWindows&) {}, {7}, 1, {kInstallAsk}, false, false, false},
+        {"equal installed version", [](FakeWindows& w) { w.files.AddFile(kInstalled, "mavu\x02\x01 old"); },
+         {6, 6}, 0, {kInstallAsk, kFinalQuestion}, true, true, true},
+        {"installed copy too short to hold a version", [](FakeWindows& w) { w.files.AddFile(kInstalled, "mavu\x02"); },
+         {6, 7}, 0, {kInstallAsk, kFinalQuestion}, true, true, false},
+        {"higher installed version, No", [](FakeWindows& w) { w.files.AddFile(kInstalled, "mavu\x02\x05 newer"); },
+         {7}, 1, {kDowngrade}, false, false, false},
+        {"higher installed version, Yes", [](FakeWindows& w) { w.files.AddFile(kInstalled, "mavu\x02\x05 newer"); },
+         {6, 6, 7}, 0, {kDowngrade, kInstallAsk, kFinalQuestion}, true, true, false},
+        {"higher installed version, Yes, No", [](FakeWindows& w) { w.files.AddFile(kInstalled, "mavu\x02\x05 newer"); },
+         {6, 7}, 1, {kDowngrade, kInstallAsk}, false, false, false},
+        {"package write fails, the run goes on",
+         [](FakeWindows& w) { w.files.spaceLeft = 100; }, {6, 1, 6}, 5,
+         {kInstallAsk, "Tilo update|Can't install file " + kInstalled, kFinalQuestion}, false, true, true},
+        {"silent over a newer copy", [](FakeWindows& w) {
+             w.system.arguments = {"MoDeSt"};
+             w.files.AddFile(kInstalled, "mavu\x02\x09 newer");
+         }, {}, 0, {}, true, true, false},
+        {"silent with runapp", [](FakeWindows& w) { w.system.arguments = {"modest", "RUNAPP"}; },
+         {}, 0, {}, true, true, true},
+        {"runapp without modest asks", [](FakeWindows& w) { w.system.arguments = {"other", "runapp"}; },
+         {6, 7}, 0, {kInstallAsk, kFinalQuestion}, true, true, false},
+        {"silent, package locked for good, host started all the same", [](FakeWindows& w) {
+             w.system.arguments = {"modest", "runapp"};
+             w.files.AddFile(kInstalled, "old");
+             w.files.HoldOpen(kInstalled, {kGenericRead, 0, -1});
+         }, {}, 4, {"Tilo update|Can't install file " + kInstalled}, false, true, true},
+    };
+    for (const auto& row : cases) {
+        Update update;
+        row.arrange(update.windows);
+        const auto before = update.windows.files.Contents(kInstalled);
+        update.windows.dialogs.answers.assign(row.answers.begin(), row.answers.end());
+        EXPECT_EQ(update.Run(), row.exitCode) << row.name;
+        EXPECT_EQ(update.Boxes(), row.boxes) << row.name;
+        EXPECT_EQ(update.windows.files.Contents(kInstalled), row.packageWritten ? Package() : before) << row.name;
+        EXPECT_EQ(update.EstimatedSize().has_value(), row.sizeRecorded) << row.name;
+        EXPECT_EQ(update.HostStarted(), row.hostStarted) << row.name;
+        EXPECT_EQ(update.windows.registry.OpenKeyCount(), 0) << row.name;
+        EXPECT_EQ(update.windows.files.OpenHandleCount(), 0) << row.name;
+        EXPECT_EQ(update.windows.hostSignals.OpenHandleCount(), 0) << row.name;
+    }
+}
+
+TEST(RunUpdate, StopsBeforeTouchingTheInstallation) {
+    static const struct {
+        const char* name;
+        std::function<void(FakeWindows&)> arrange;
+        int exitCode;
+        std::string box;  // function|caption|text|style|language
+    } cases[] = {
+        {"user registry unreadable",
+         [](FakeWindows& w) {
+             w.registry.SetValue(kHkeyCurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                                 "Desktop", {kRegBinary, "\x01"});
+         },
+         2, "MessageBoxA|Tilo update|No access to system registry|2097168|0"},
+        {"no tilo.exe", [](FakeWindows& w) { w.files.Remove(kHost + "tilo.exe"); }, 2,
+         "MessageBoxA|Tilo update|There's no Tilo installed.\r\nPlease install the program first.|2097168|0"},
+        {"no tilo.exe, Russian locale",
+         [](FakeWindows& w) {
+             w.files.Remove(kHost + "tilo.exe");
+             w.system.lcid = 1049;
+         },
+         2,
+         "MessageBoxExA|Обновление программы \"Тило\"|Нет установленной программы \"Тило\"!\r\n"
+         "Пожалуйста, сначала установите её.|2097168|25"},
+        {"last-run folder without tilo.exe wins over the uninstall entry",
+         [](FakeWindows& w) {
+             w.files.AddDirectory("D:\\Elsewhere");
+             w.registry.SetString(kHkeyCurrentUser, kSettings, "TheLastRunFolder", "D:\\Elsewhere");
+         },
+         2, "MessageBoxA|Tilo update|There's no Tilo installed.\r\nPlease install the program first.|2097168|0"},
+        {"no language files", [](FakeWindows& w) { w.files.Remove(kHost + "language\\english.lng"); }, 2,
+         "MessageBoxA|Tilo update|Can't work with no english.lng file!\r\nPlease reinstall the program.|2097168|0"},
+        {"no administrator", [](FakeWindows& w) { w.processes.userIsAdmin = false; }, 2,
+         "MessageBoxExA|Tilo update (test)|Administrator rights\r\nare needed.|2097168|1033"},
+        {"own file unreadable", [](FakeWindows& w) { w.files.FailOpen(w.image.modulePath); }, 3,
+         "MessageBoxExA|Tilo update (test)|Cannot verify the updater.|2097168|1033"},
+        {"own file changed",
+         [](FakeWindows& w) {
+             auto image = test_image::StampedImage();
+             image[test_image::kText] ^= 0x40;
+             w.files.AddFile(w.image.modulePath, std::string(image.begin(), image.end()));
+         },
+         3, "MessageBoxExA|Tilo update (test)|The updater is damaged.|2097168|1033"},
+        {"installed package locked for all attempts",
+         [](FakeWindows& w) {
+             w.files.AddFile(kInstalled, "mavu\x02\x01");
+             w.files.HoldOpen(kInstalled, {kGenericRead, kFileShareRead, -1});
+         },
+         4, "MessageBoxExA|Tilo update (test)|Cannot open " + kInstalled + ".|2097168|1033"},
+    };
+    for (const auto& row : cases) {
+        Update update;
+        row.arrange(update.windows);
+        const auto before = update.windows.files.Contents(kInstalled);
+        EXPECT_EQ(update.Run(), row.exitCode) << row.name;
+        ASSERT_EQ(update.windows.dialogs.shown.size(), 1u) << row.name;
+        const auto& box = update.windows.dialogs.shown[0];
+        EXPECT_EQ(box.function + "|" + box.caption + "|" + box.text + "|" + std::to_string(box.style) + "|" +
+                      std::to_string(box.language),
+                  row.box)
+            << row.name;
+        EXPECT_EQ(update.windows.files.Contents(kInstalled), before) << row.name;
+        EXPECT_FALSE(update.EstimatedSize()) << row.name;
+        EXPECT_FALSE(update.HostStarted()) << row.name;
+        EXPECT_EQ(update.windows.registry.OpenKeyCount(), 0) << row.name;
+    }
+}
+
+TEST(RunUpdate, WaitsForTheInstalledCopyAtMost17Attempts) {
+    for (const int releaseAfter : {-1, 5}) {
+        Update update;
+        update.windows.files.AddFile(kInstalled, "mavu\x02\x01");
+        update.windows.files.HoldOpen(kInstalled, {kGenericRead, kFileShareRead | kFileShareDelete, releaseAfter});
+        update.windows.dialogs.answers = {6, 7};
+        const int exitCode = update.Run();
+        const int attempts = releaseAfter < 0 ? 17 : releaseAfter;
+        EXPECT_EQ(update.windows.files.RefusedAttempts(kInstalled), attempts);
+        EXPECT_EQ(std::count(update.windows.system.sleeps.begin(), update.windows.system.sleeps.end(), 256u), attempts);
+        EXPECT_EQ(exitCode, releaseAfter < 0 ? 4 : 0);
+    }
+}
+
+TEST(RunUpdate, QuestionsUseTheLanguageOfTheActiveFile) {
+    Update update;
+    update.windows.system.lcid = 0x0407;
+    // The active file lacks the captions: the first miss falls back with the whole block, the next with a line.
+    update.windows.files.AddFile(
+        kHost + "language\\german.lng",
+        "[progname]\r\nTilo-Aktualisierung\r\n[ProgDescr0]\r\nDeutsch\r\n[langcharset]\r\n0\r\n[langcode]\r\n"
+        "1031\r\n\r\n[langname]\r\nDeutsch\r\n[langver]\r\n1\r\n\r\n[diduvud]\r\nKlangpaket\r\n\r\n"
+        "[installask]\r\n%1 installiert %2.\r\n\r\n[installdone]\r\n%1 fertig.\r\n\r\n[asktorun]\r\nJetzt starten?\r\n");
+    update.windows.dialogs.answers = {6, 7};
+    EXPECT_EQ(update.Run(), 0);
+    ASSERT_EQ(update.windows.dialogs.shown.size(), 2u);
+    for (const auto& box : update.windows.dialogs.shown) {
+        EXPECT_EQ(box.function, "MessageBoxExA");
+        EXPECT_EQ(box.style, 0x42024u);
+        EXPECT_EQ(box.language, 0x0407);
+    }
+    EXPECT_EQ(update.Boxes(), (std::vector<std::string>{
+                                  "Question\r\nsecond line|Live update installiert Klangpaket 1.",
+                                  "Live update\r\nmore|Live update (Klangpaket 1) fertig.\r\n\r\nJetzt starten?"}));
+}
+
+TEST(RunUpdate, RecordsTheSizeOfTheHostFolderInTheNativeView) {
+    Update update;
+    update.windows.system.arguments = {"modest"};
+    update.windows.files.AddFile(kHost + "sub\\deeper\\data.bin", std::string(10 * 1024, 'd'));
+    EXPECT_EQ(update.Run(), 0);
+    const std::uint32_t bytes = 2048 + static_cast<std::uint32_t>(sizeof(kEnglish) - 1) +
+                                static_cast<std::uint32_t>(Package().size()) + 10 * 1024;
+    EXPECT_EQ(update.EstimatedSize(), bytes >> 10);
+    EXPECT_FALSE(update.windows.registry.KeyExists(
+        kHkeyLocalMachine, "Software\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tilo"));
+}
+
+TEST(RunUpdate, LastRunFolder) {
+    {  // A valid folder elsewhere replaces the uninstall entry's.
+        Update update;
+        update.windows.registry.SetString(kHkeyCurrentUser, kSettings, "TheLastRunFolder", "D:\\Games\\Tilo");
+        update.windows.files.AddFile("D:\\Games\\Tilo\\tilo.exe", "x");
+        update.windows.files.AddFile("D:\\Games\\Tilo\\language\\english.lng", kEnglish);
+        update.windows.system.arguments = {"modest", "runapp"};
+        EXPECT_EQ(update.Run(), 0);
+        EXPECT_EQ(update.windows.files.Contents("D:\\Games\\Tilo\\mavu.3bs"), Package());
+        EXPECT_FALSE(update.windows.files.Exists(kInstalled));
+        ASSERT_EQ(update.windows.processes.shellCalls.size(), 1u);
+        const auto& call = update.windows.processes.shellCalls[0];
+        EXPECT_EQ(call.verb, "open");
+        EXPECT_EQ(call.file, "D:\\Games\\Tilo\\Tilo.exe");
+        EXPECT_EQ(call.parameters, "");
+        EXPECT_EQ(call.directory, "");
+        EXPECT_EQ(call.show, 1);
+        EXPECT_EQ(call.currentDirectory, "D:\\Games\\Tilo\\") << "started from the host folder";
+    }
+    {  // An empty one means the current directory; the size record then finds no folder and writes nothing.
+        Update update;
+        update.windows.registry.SetString(kHkeyCurrentUser, kSettings, "TheLastRunFolder", "");
+        update.windows.files.currentDirectory = kHost;
+        update.windows.system.arguments = {"modest"};
+        EXPECT_EQ(update.Run(), 0);
+        EXPECT_EQ(update.windows.files.Contents(kInstalled), Package());
+        EXPECT_FALSE(update.EstimatedSize());
+        EXPECT_TRUE(update.windows.registry.KeyExists(kHkeyLocalMachine, kUninstallEntry));
+    }
+}
+
+TEST(RunUpdate, EscapedErrorsEndWithOneClearBox) {
+    static const struct {
+        const char* name;
+        std::function<void(FakeWindows&)> arrange;
+        const char* text;
+        bool packageWritten;
+    } cases[] = {
+        {"non-text last-run folder",
+         [](FakeWindows& w) { w.registry.SetValue(kHkeyCurrentUser, kSettings, "TheLastRunFolder", {kRegDword, "1234"}); },
+         "The registry value \"TheLastRunFolder\" is not a text value.\r\nThe update has stopped.", false},
+        {"non-text language choice",
+         [](FakeWindows& w) { w.registry.SetValue(kHkeyCurrentUser, kSettings, "LangFile", {kRegBinary, "x"}); },
+         "The registry value \"LangFile\" is not a text value.\r\nThe update has stopped.", false},
+        {"size record cannot be written", [](FakeWindows& w) { w.registry.failSetValue = true; },
+         "The registry value \"EstimatedSize\" cannot be written.\r\nThe update has stopped.", true},
+    };
+    for (const auto& row : cases) {
+        Update update;
+        update.windows.system.arguments = {"modest"};
+        row.arrange(update.windows);
+        EXPECT_EQ(update.Run(), 6) << row.name;
+        ASSERT_EQ(update.windows.dialogs.shown.size(), 1u) << row.name;
+        EXPECT_EQ(update.windows.dialogs.shown[0].text, row.text) << row.name;
+        EXPECT_EQ(update.windows.dialogs.shown[0].function, "MessageBoxA") << row.name;
+        EXPECT_EQ(update.windows.dialogs.shown[0].style, 0x200010u) << row.name;
+        EXPECT_EQ(update.windows.files.Contents(kInstalled).has_value(), row.packageWritten) << row.name;
+        EXPECT_EQ(update.windows.registry.OpenKeyCount(), 0) << row.name;
+    }
+    Update broken;  // a number that does not convert when a file is selected
+    std::string english = kEnglish;
+    english.replace(english.find("[langcharset]\r\n0"), 16, "[langcharset]\r\nabc");
+    broken.windows.files.AddFile(kHost + "language\\english.lng", english);
+    broken.windows.system.lcid = 1049;
+    broken.windows.files.AddFile(kHost + "language\\russian.lng", english);
+    EXPECT_EQ(broken.Run(), 6);
+    ASSERT_EQ(broken.windows.dialogs.shown.size(), 1u);
+    EXPECT_EQ(broken.windows.dialogs.shown[0].function, "MessageBoxExA");
+    EXPECT_NE(broken.windows.dialogs.shown[0].text.find("english.lng"), std::string::npos)
+        << broken.windows.dialogs.shown[0].text;
+}
+
+TEST(RunUpdate, ARunningHostIsAskedToQuit) {
+    static const struct {
+        const char* name;
+        bool mapping;
+        bool window;
+        std::size_t searches;
+        std::size_t posts;
+    } cases[] = {
+        {"not running", false, true, 0, 0},
+        {"running", true, true, 1, 1},
+        {"running, window not found", true, false, 1, 0},
+    };
+    for (const auto& row : cases) {
+        Update update;
+        update.windows.system.arguments = {"modest"};
+        if (row.mapping) update.windows.hostSignals.mappings.insert("tilo_memfile");
+        if (row.window) update.windows.hostSignals.windows["TTiloMainForm"] = 0x777;
+        EXPECT_EQ(update.Run(), 0) << row.name;
+        EXPECT_EQ(update.windows.hostSignals.mappingSizes, std::vector<std::uint32_t>{64}) << row.name;
+        EXPECT_EQ(update.windows.hostSignals.windowSearches.size(), row.searches) << row.name;
+        ASSERT_EQ(update.windows.hostSignals.posts.size(), row.posts) << row.name;
+        if (row.posts) {
+            const auto& post = update.windows.hostSignals.posts[0];
+            EXPECT_EQ(post.window, 0x777u);
+            EXPECT_EQ(post.message, 0x12u);
+            EXPECT_EQ(post.wParam, 0u);
+            EXPECT_EQ(post.lParam, 0);
+        }
+    }
+}
+
+TEST(HostIsRunning, KeepsTheMappingOnlyWhenItExists) {
+    FakeWindows windows;
+    OwnedKernelHandle keep;
+    EXPECT_FALSE(HostIsRunning(windows.platform, keep));
+    EXPECT_EQ(windows.hostSignals.OpenHandleCount(), 0);
+    windows.hostSignals.mappings.insert("tilo_memfile");
+    EXPECT_TRUE(HostIsRunning(windows.platform, keep));
+    EXPECT_EQ(windows.hostSignals.OpenHandleCount(), 1);
+    keep.reset();
+    EXPECT_EQ(windows.hostSignals.OpenHandleCount(), 0);
+}
+
+TEST(RunUpdate, OtherPackageKindsKeepTheVersionAtOffset4PlusThirtyTwo) {
+    static const struct {
+        char versionByte;
+        std::vector<std::string> questions;
+    } cases[] = {
+        {33, {"soundquest"}},              // version 1: equal, no downgrade question
+        {34, {"olderfile", "soundquest"}},  // version 2: newer
+        {1, {"soundquest"}},               // 1 - 32 is below 1
+    };
+    for (const auto& row : cases) {
+        Update update;
+        update.windows.image.AddResource("mavu", "pak", "PAKS!payload");
+        update.windows.files.AddFile(kHost + "mavu.pak", std::string("PAKS") + row.versionByte + "x");
+        update.windows.dialogs.answers = {6, 6, 7};
+        SharedState state;
+        InitSharedState(update.windows.platform, state);
+        state.PackageNameKey = "diduvud";
+        state.PackageFileName = "mavu.pak";
+        state.PackageVersion = 1;
+        LangUnit lang(update.windows.platform, state);
+        OwnedKernelHandle mapping;
+        EXPECT_EQ(RunUpdate(update.windows.platform, state, lang, mapping), UpdateOutcome::Installed);
+        EXPECT_EQ(update.windows.dialogs.shown.size(), row.questions.size() + 1) << int(row.versionByte);
+        EXPECT_EQ(update.windows.files.Contents(kHost + "mavu.pak"), "PAKS!payload");
+        EXPECT_EQ(state.PackageFileName, "mavu") << "cut to its stem";
+    }
+}
+
+TEST(FolderSizeKb, SumsEverythingBelowTheFolder) {
+    static const struct {
+        const char* name;
+        std::vector<std::pair<const char*, std::uint64_t>> files;  // path below C:\T\, size
+        std::int32_t kb;
+    } cases[] = {
+        {"1023 bytes", {{"a", 1000}, {"b", 23}}, 0},
+        {"1024 bytes", {{"a", 1000}, {"b", 24}}, 1},
+        {"empty folder", {}, 0},
+        {"nested folders", {{"a", 512}, {"x\\b", 512}, {"x\\y\\c", 2048}, {"z\\d", 1024}}, 4},
+        {"low 32 bits of a large file", {{"big", 0x100000400ull}}, 1},
+        {"the sum wraps", {{"a", 0xFFFFFC00ull}, {"b", 0x800}}, 1},
+    };
+    for (const auto& row : cases) {
+        FakeWindows windows;
+        windows.files.AddDirectory("C:\\T");
+        for (const auto& [path, size] : row.files) {
+            windows.files.AddFile(std::string("C:\\T\\") + path, "", 0x2 | 0x4);  // hidden and system count too
+            windows.files.SetListedSize(std::string("C:\\T\\") + path, size);
+        }
+        EXPECT_EQ(FolderSizeKb(windows.platform, "C:\\T"), row.kb) << row.name;
+        EXPECT_EQ(FolderSizeKb(windows.platform, "C:\\T\\"), row.kb) << row.name;
+    }
+    FakeWindows windows;
+    EXPECT_EQ(FolderSizeKb(windows.platform, "C:\\Missing\\"), -1);
+    EXPECT_EQ(FolderSizeKb(windows.platform, ""), -1);
+}
+
+}  // namespace
+}  // namespace tilo
