@@ -1,7 +1,6 @@
 #include "fake/fake_windows.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstring>
@@ -504,14 +503,7 @@ ResourceBytes FakeImage::FindResource(const std::string& name, const std::string
 }
 
 bool FakeDigests::Sha256(const std::vector<std::span<const std::uint8_t>>& pieces, Sha256Digest& digest) {
-    if (!available) return false;
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
-    for (const auto& piece : pieces) EVP_DigestUpdate(context, piece.data(), piece.size());
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context, digest.data(), &length);
-    EVP_MD_CTX_free(context);
-    return true;
+    return available && real.Sha256(pieces, digest);
 }
 
 }  // namespace tilo::fake

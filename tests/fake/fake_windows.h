@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "openssl_digests.h"
 #include "platform/platform.h"
 
 namespace tilo::fake {
@@ -276,6 +277,7 @@ private:
 class FakeDigests : public Digests {
 public:
     bool available = true;
+    OpenSslDigests real;
     bool Sha256(const std::vector<std::span<const std::uint8_t>>& pieces, Sha256Digest& digest) override;
 };
 
