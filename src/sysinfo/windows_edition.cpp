@@ -1,16 +1,94 @@
 #include "sysinfo/windows_edition.h"
 
-namespace tilo {
+#include <optional>
 
-WindowsEdition DetectWindowsEdition(Platform&, PseudoRandom&) { return {}; }
+#include "sysinfo/edition_tables.h"
+#include "sysinfo/product_registry.h"
+
+namespace tilo {
+namespace {
+
+using namespace edition;
+
+// OSVERSIONINFOEXA first, then the plain OSVERSIONINFOA of older systems; false when neither answers.
+bool QueryVersion(SystemQueries& system, SystemFacts& facts) {
+    facts.version = OsVersionInfo{};
+    facts.extended = system.GetVersionEx(kOsVersionInfoExSize, facts.version);
+    if (facts.extended) return true;
+    facts.version = OsVersionInfo{};
+    if (!system.GetVersionEx(kOsVersionInfoSize, facts.version)) return false;
+    // Not in the plain structure: they stay as zero-filled.
+    facts.version.suiteMask = 0;
+    facts.version.productType = 0;
+    return true;
+}
+
+void DescribeNineX(const SystemFacts& facts, WindowsEdition& edition) {
+    edition.description += NineXFamilyWord(facts);
+    edition.servicePack = facts.version.csdVersion;
+}
+
+void DescribeNt(Platform& platform, PseudoRandom& random, const SystemFacts& facts, WindowsEdition& edition) {
+    const bool version6Extended = facts.extended && facts.version.majorVersion == 6;
+
+    // On NT 6.x the system's own product name replaces the prefix and the family word. It is looked up
+    // first, so that the family word, and the "ver" banner it may need, is worked out only without one.
+    std::optional<std::string> productName;
+    if (version6Extended) productName = ReadProductName(platform.registry);
+    if (productName) {
+        edition.description = *productName;
+    } else {
+        VersionBanner banner([&] { return RunConsoleCommand(platform, random, "ver"); });
+        edition.description += NtFamilyWord(facts, platform.system, banner);
+    }
+
+    if (version6Extended)
+        edition.description += BitnessWord(facts.architecture);
+    else if (facts.extended)
+        edition.description += NtEditionWord(facts, platform.system);
+    else
+        edition.description += ProductOptionsEditionWord(platform.registry);
+
+    const std::string& csd = facts.version.csdVersion;
+    const bool servicePack6a =
+        facts.version.majorVersion == 4 && csd == "Service Pack 6" && HasServicePack6aHotfix(platform.registry);
+    edition.servicePack = servicePack6a ? "Service Pack 6a" : csd;
+}
+
+// Nothing but blanks and control characters (DEL included).
+bool IsBlank(const std::string& text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte > ' ' && byte != 0x7F) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+WindowsEdition DetectWindowsEdition(Platform& platform, PseudoRandom& random) {
+    WindowsEdition edition;
+    SystemFacts facts;
+    if (!QueryVersion(platform.system, facts)) return edition;
+    facts.architecture = platform.system.NativeProcessorArchitecture();
+    edition.description = "Microsoft Windows ";
+    switch (facts.version.platformId) {
+    case kPlatformWin32Windows: DescribeNineX(facts, edition); break;
+    case kPlatformWin32Nt: DescribeNt(platform, random, facts, edition); break;
+    default: return edition;
+    }
+    edition.succeeded = true;
+    return edition;
+}
 
 std::string DescribeWindows(Platform& platform, PseudoRandom& random, bool& is64BitWindows) {
     const WindowsEdition edition = DetectWindowsEdition(platform, random);
     if (!edition.succeeded) return "unknown";
-    is64BitWindows = false;
-    return edition.description;
+    std::string result = edition.description;
+    // Trimmed for this test only; the text goes in as it stands.
+    if (!IsBlank(edition.servicePack)) result += " " + edition.servicePack;
+    is64BitWindows = result.find(" 64") != std::string::npos;
+    return result;
 }
-
-std::string RunConsoleCommand(Platform&, PseudoRandom&, const std::string&) { return {}; }
 
 }  // namespace tilo

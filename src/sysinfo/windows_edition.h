@@ -13,6 +13,8 @@ struct WindowsEdition {
     std::string servicePack;
 };
 
+// The description and the service-pack text of the running Windows. Fails when neither version query
+// answers or the platform is neither the 9x nor the NT line.
 WindowsEdition DetectWindowsEdition(Platform& platform, PseudoRandom& random);
 
 // The description, or "unknown"; sets `is64BitWindows` only when the edition was detected.

@@ -1,0 +1,66 @@
+#include "sysinfo/product_registry.h"
+
+#include "platform/owned.h"
+
+namespace tilo::edition {
+namespace {
+
+const std::string kCurrentVersionPath = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+const std::string kProductOptionsPath = "SYSTEM\\CurrentControlSet\\Control\\ProductOptions";
+const std::string kServicePack6aHotfixPath = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Hotfix\\Q246009";
+
+// The native view, so that the 32-bit updater reads the 64-bit key on 64-bit Windows.
+constexpr std::uint32_t kProductNameAccess = kKeyAllAccess | kKeyWow64_64Key;
+// ProductOptions "ProductType" is read into a buffer of this size; a longer value fails to read.
+constexpr std::size_t kProductTypeBufferBytes = 256;
+
+OwnedKey OpenMachineKey(Registry& registry, const std::string& path, std::uint32_t access) {
+    RegistryKey key = 0;
+    if (registry.OpenKey(kHkeyLocalMachine, path, access, key) != kErrorSuccess) return {};
+    return OwnedKey(registry, key);
+}
+
+// A string value's text up to its terminating NUL.
+std::string TextOf(std::string data) {
+    if (const auto end = data.find('\0'); end != std::string::npos) data.resize(end);
+    return data;
+}
+
+std::string UpperAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadProductName(Registry& registry) {
+    const OwnedKey key = OpenMachineKey(registry, kCurrentVersionPath, kProductNameAccess);
+    if (!key) return std::nullopt;
+    std::uint32_t type = 0;
+    std::string data;
+    if (registry.QueryValue(key.get(), "ProductName", type, data) != kErrorSuccess) return std::nullopt;
+    // A value of another type is no name; it counts as missing rather than stopping start-up.
+    if (type != kRegSz && type != kRegExpandSz) return std::nullopt;
+    return TextOf(std::move(data));
+}
+
+std::string ProductOptionsEditionWord(Registry& registry) {
+    const OwnedKey key = OpenMachineKey(registry, kProductOptionsPath, kKeyQueryValue);
+    if (!key) return "";
+    std::uint32_t type = 0;
+    std::string data;
+    if (registry.QueryValue(key.get(), "ProductType", type, data) != kErrorSuccess) return "";
+    if (data.size() > kProductTypeBufferBytes || type != kRegSz) return "";
+    const std::string productType = UpperAscii(TextOf(std::move(data)));
+    if (productType == "WINNT") return "Workstation";
+    if (productType == "LANMANNT") return "Server";
+    if (productType == "SERVERNT") return "Advanced Server";
+    return "Unknown";
+}
+
+bool HasServicePack6aHotfix(Registry& registry) {
+    return static_cast<bool>(OpenMachineKey(registry, kServicePack6aHotfixPath, kKeyQueryValue));
+}
+
+}  // namespace tilo::edition

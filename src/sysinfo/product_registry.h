@@ -1,0 +1,21 @@
+#pragma once
+// The few registry values that name the Windows product where the version numbers do not.
+#include <optional>
+#include <string>
+
+#include "platform/registry.h"
+
+namespace tilo::edition {
+
+// "ProductName" of HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion in the native view; nothing when the
+// key does not open or the value is missing, unreadable or no text.
+std::optional<std::string> ReadProductName(Registry& registry);
+
+// The edition word from ProductOptions "ProductType", for systems that only answer the plain version
+// query; empty when the key or a text value is missing.
+std::string ProductOptionsEditionWord(Registry& registry);
+
+// NT 4.0 Service Pack 6a reports itself as "Service Pack 6"; its hotfix key tells the two apart.
+bool HasServicePack6aHotfix(Registry& registry);
+
+}  // namespace tilo::edition
