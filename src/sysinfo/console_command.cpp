@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/host_discovery.h"
 #include "platform/owned.h"
 #include "sysinfo/windows_edition.h"
 
@@ -16,12 +17,6 @@ constexpr std::uint32_t kTempBufferChars = 32767;
 constexpr std::uint32_t kConsoleCreationFlags = kCreateNewConsole | kCreateNewProcessGroup;  // 0x210
 constexpr int kTempNameLetters = 8;
 constexpr std::uint32_t kReadChunkBytes = 64 * 1024;
-
-// The folder rule of the whole program: a non-empty folder ends in a backslash.
-std::string AsFolder(std::string folder) {
-    if (!folder.empty() && folder.back() != '\\') folder += '\\';
-    return folder;
-}
 
 // Eight letters a..z, no extension.
 std::string TempFileName(PseudoRandom& random) {
@@ -64,8 +59,9 @@ std::string AsCrLfLines(const std::string& content) {
 std::string RunConsoleCommand(Platform& platform, PseudoRandom& random, const std::string& command) {
     const std::string comSpec = platform.processes.EnvironmentVariable("ComSpec", kComSpecBufferChars);
     if (comSpec.empty()) return {};
-    const std::string outputPath =
-        AsFolder(platform.processes.EnvironmentVariable("Temp", kTempBufferChars)) + TempFileName(random);
+    std::string outputPath = platform.processes.EnvironmentVariable("Temp", kTempBufferChars);
+    AddTrailingBackslash(outputPath);
+    outputPath += TempFileName(random);
     const std::string commandLine = comSpec + " /c " + command + " > \"" + outputPath + "\"";
     // Whether it started or not, whatever the file holds is read: a missing file reads as empty.
     platform.processes.RunAndWait(commandLine, kConsoleCreationFlags, kSwHide);
