@@ -1,0 +1,89 @@
+#pragma once
+// Move-only owners of Windows handles, one per kind, each stating its empty values. Closing keeps the
+// thread's last-error value, so a failure can still be read after its owner went out of scope.
+#include <utility>
+
+#include "platform/win32/windows_api.h"
+
+namespace tilo::win32 {
+
+template <typename Traits>
+class UniqueAny {
+public:
+    using Type = typename Traits::Type;
+
+    UniqueAny() = default;
+    explicit UniqueAny(Type value) : value_(value) {}
+    UniqueAny(UniqueAny&& other) noexcept : value_(other.release()) {}
+    UniqueAny& operator=(UniqueAny&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+    UniqueAny(const UniqueAny&) = delete;
+    UniqueAny& operator=(const UniqueAny&) = delete;
+    ~UniqueAny() { reset(); }
+
+    Type get() const { return value_; }
+    explicit operator bool() const { return Traits::IsValid(value_); }
+    Type release() { return std::exchange(value_, Traits::Empty()); }
+    void reset(Type value = Traits::Empty()) {
+        const Type old = std::exchange(value_, value);
+        if (Traits::IsValid(old)) {
+            const DWORD lastError = ::GetLastError();
+            Traits::Close(old);
+            ::SetLastError(lastError);
+        }
+    }
+    // The address to receive a new value from an out-parameter; the old one is closed first.
+    Type* put() {
+        reset();
+        return &value_;
+    }
+
+private:
+    Type value_ = Traits::Empty();
+};
+
+struct HkeyTraits {
+    using Type = HKEY;
+    static Type Empty() { return nullptr; }
+    static bool IsValid(Type key) { return key != nullptr; }
+    static void Close(Type key) { ::RegCloseKey(key); }
+};
+
+// Kernel handles: CreateFile reports failure as INVALID_HANDLE_VALUE, most others as null.
+struct HandleTraits {
+    using Type = HANDLE;
+    static Type Empty() { return nullptr; }
+    static bool IsValid(Type handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+    static void Close(Type handle) { ::CloseHandle(handle); }
+};
+
+struct FindHandleTraits {
+    using Type = HANDLE;
+    static Type Empty() { return INVALID_HANDLE_VALUE; }
+    static bool IsValid(Type handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+    static void Close(Type handle) { ::FindClose(handle); }
+};
+
+struct CryptProviderTraits {
+    using Type = HCRYPTPROV;
+    static Type Empty() { return 0; }
+    static bool IsValid(Type provider) { return provider != 0; }
+    static void Close(Type provider) { ::CryptReleaseContext(provider, 0); }
+};
+
+struct CryptHashTraits {
+    using Type = HCRYPTHASH;
+    static Type Empty() { return 0; }
+    static bool IsValid(Type hash) { return hash != 0; }
+    static void Close(Type hash) { ::CryptDestroyHash(hash); }
+};
+
+using UniqueHkey = UniqueAny<HkeyTraits>;
+using UniqueHandle = UniqueAny<HandleTraits>;
+using UniqueFindHandle = UniqueAny<FindHandleTraits>;
+using UniqueCryptProvider = UniqueAny<CryptProviderTraits>;
+using UniqueCryptHash = UniqueAny<CryptHashTraits>;
+
+}  // namespace tilo::win32

@@ -1,0 +1,82 @@
+// kernel32's file calls.
+#include "platform/win32/unique_handles.h"
+#include "platform/win32/win32_platform.h"
+
+namespace tilo::win32 {
+namespace {
+
+HANDLE ToHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+
+}  // namespace
+
+bool Win32Files::Failed() {
+    lastError_ = ::GetLastError();
+    return false;
+}
+
+bool Win32Files::FileExists(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return Failed();
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool Win32Files::DirectoryExists(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return Failed();
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::vector<DirectoryEntry> Win32Files::List(const std::string& pattern) {
+    std::vector<DirectoryEntry> entries;
+    WIN32_FIND_DATAA found{};
+    const UniqueFindHandle search(::FindFirstFileA(pattern.c_str(), &found));
+    if (!search) {
+        Failed();
+        return entries;
+    }
+    do {
+        entries.push_back({found.cFileName, found.dwFileAttributes,
+                           (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow});
+    } while (::FindNextFileA(search.get(), &found));
+    return entries;
+}
+
+FileHandle Win32Files::Open(const std::string& path, std::uint32_t access, std::uint32_t share,
+                            std::uint32_t disposition, std::uint32_t attributes) {
+    const HANDLE file = ::CreateFileA(path.c_str(), access, share, nullptr, disposition, attributes, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        Failed();
+        return kNoFile;
+    }
+    return reinterpret_cast<FileHandle>(file);
+}
+
+bool Win32Files::Read(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t& done) {
+    DWORD read = 0;
+    const BOOL ok = ::ReadFile(ToHandle(file), buffer, size, &read, nullptr);
+    done = read;
+    return ok || Failed();
+}
+
+bool Win32Files::Write(FileHandle file, const void* buffer, std::uint32_t size, std::uint32_t& done) {
+    DWORD written = 0;
+    const BOOL ok = ::WriteFile(ToHandle(file), buffer, size, &written, nullptr);
+    done = written;
+    return ok || Failed();
+}
+
+bool Win32Files::Flush(FileHandle file) { return ::FlushFileBuffers(ToHandle(file)) || Failed(); }
+
+void Win32Files::Close(FileHandle file) { ::CloseHandle(ToHandle(file)); }
+
+bool Win32Files::Delete(const std::string& path) { return ::DeleteFileA(path.c_str()) || Failed(); }
+
+bool Win32Files::MoveReplacing(const std::string& from, const std::string& to) {
+    return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) || Failed();
+}
+
+bool Win32Files::SetCurrentDirectory(const std::string& path) {
+    return ::SetCurrentDirectoryA(path.c_str()) || Failed();
+}
+
+}  // namespace tilo::win32

@@ -1,0 +1,26 @@
+// The named mapping and the main window by which a running host is known.
+#include "platform/win32/win32_platform.h"
+#include "platform/win32/windows_api.h"
+
+namespace tilo::win32 {
+
+KernelHandle Win32HostSignals::CreatePagingFileMapping(const std::string& name, std::uint32_t sizeLow,
+                                                       std::uint32_t& lastError) {
+    const HANDLE mapping = ::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeLow,
+                                                name.c_str());
+    lastError = ::GetLastError();
+    return reinterpret_cast<KernelHandle>(mapping);
+}
+
+void Win32HostSignals::CloseHandle(KernelHandle handle) { ::CloseHandle(reinterpret_cast<HANDLE>(handle)); }
+
+WindowHandle Win32HostSignals::FindWindowByClass(const std::string& className) {
+    return reinterpret_cast<WindowHandle>(::FindWindowA(className.c_str(), nullptr));
+}
+
+bool Win32HostSignals::PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                                   std::intptr_t lParam) {
+    return ::PostMessageA(reinterpret_cast<HWND>(window), message, wParam, lParam) != FALSE;
+}
+
+}  // namespace tilo::win32

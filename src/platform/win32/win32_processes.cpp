@@ -1,0 +1,49 @@
+// The environment, child processes and the shell.
+#include <vector>
+
+#include "platform/win32/unique_handles.h"
+#include "platform/win32/win32_platform.h"
+
+namespace tilo::win32 {
+
+std::string Win32Processes::EnvironmentVariable(const std::string& name, std::uint32_t bufferChars) {
+    std::string value(bufferChars, '\0');
+    const DWORD length = ::GetEnvironmentVariableA(name.c_str(), value.data(), bufferChars);
+    // 0: missing; bufferChars or more: the size the value would need, nothing was copied.
+    value.resize(length < bufferChars ? length : 0);
+    return value;
+}
+
+bool Win32Processes::RunAndWait(const std::string& commandLine, std::uint32_t creationFlags,
+                                std::uint16_t showWindow) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = showWindow;
+    PROCESS_INFORMATION started{};
+    // CreateProcessA may write into the command line, so it gets a copy of its own.
+    std::vector<char> mutableCommandLine(commandLine.begin(), commandLine.end());
+    mutableCommandLine.push_back('\0');
+    if (!::CreateProcessA(nullptr, mutableCommandLine.data(), nullptr, nullptr, FALSE, creationFlags, nullptr,
+                          nullptr, &startup, &started))
+        return false;
+    const UniqueHandle process(started.hProcess);
+    const UniqueHandle thread(started.hThread);
+    ::WaitForSingleObject(process.get(), INFINITE);
+    return true;
+}
+
+void Win32Processes::OemToChar(std::string& text) {
+    // The buffer form converts the whole text in place, whatever bytes it holds.
+    ::OemToCharBuffA(text.data(), text.data(), static_cast<DWORD>(text.size()));
+}
+
+std::intptr_t Win32Processes::ShellExecute(const std::string& verb, const std::string& file,
+                                           const std::string& parameters, const std::string& directory, int show) {
+    return reinterpret_cast<std::intptr_t>(
+        ::ShellExecuteA(nullptr, verb.c_str(), file.c_str(), parameters.c_str(), directory.c_str(), show));
+}
+
+bool Win32Processes::IsUserAnAdmin() { return ::IsUserAnAdmin() != FALSE; }
+
+}  // namespace tilo::win32

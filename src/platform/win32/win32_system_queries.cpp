@@ -1,0 +1,56 @@
+// Locale, version, architecture, metrics, clocks and the command line.
+#include <cstdlib>
+
+#include "platform/win32/win32_platform.h"
+#include "platform/win32/windows_api.h"
+
+namespace tilo::win32 {
+
+std::uint32_t Win32SystemQueries::UserDefaultLcid() { return ::GetUserDefaultLCID(); }
+
+bool Win32SystemQueries::GetVersionEx(std::uint32_t structSize, OsVersionInfo& info) {
+    OSVERSIONINFOEXA version{};
+    version.dwOSVersionInfoSize = structSize;
+    if (!::GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&version))) return false;
+    info.majorVersion = version.dwMajorVersion;
+    info.minorVersion = version.dwMinorVersion;
+    info.buildNumber = version.dwBuildNumber;
+    info.platformId = version.dwPlatformId;
+    info.csdVersion = version.szCSDVersion;
+    info.suiteMask = version.wSuiteMask;
+    info.productType = version.wProductType;
+    return true;
+}
+
+std::uint16_t Win32SystemQueries::NativeProcessorArchitecture() {
+    // GetNativeSystemInfo (Windows XP and later) tells a 32-bit process the machine's own architecture.
+    using GetNativeSystemInfoFunction = void(WINAPI*)(LPSYSTEM_INFO);
+    SYSTEM_INFO system{};
+    if (const auto getNative = KernelFunction<GetNativeSystemInfoFunction>("GetNativeSystemInfo"))
+        getNative(&system);
+    else
+        ::GetSystemInfo(&system);
+    return system.wProcessorArchitecture;
+}
+
+int Win32SystemQueries::SystemMetric(int index) { return ::GetSystemMetrics(index); }
+
+bool Win32SystemQueries::PerformanceCounter(std::uint64_t& value) {
+    LARGE_INTEGER counter{};
+    if (!::QueryPerformanceCounter(&counter)) return false;
+    value = static_cast<std::uint64_t>(counter.QuadPart);
+    return true;
+}
+
+std::uint32_t Win32SystemQueries::TickCount() { return ::GetTickCount(); }
+
+void Win32SystemQueries::Sleep(std::uint32_t milliseconds) { ::Sleep(milliseconds); }
+
+std::vector<std::string> Win32SystemQueries::CommandLineArguments() {
+    // The C runtime's split of the command line; the program name comes first.
+    std::vector<std::string> arguments;
+    for (int i = 1; i < __argc; ++i) arguments.emplace_back(__argv[i]);
+    return arguments;
+}
+
+}  // namespace tilo::win32

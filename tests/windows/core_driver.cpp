@@ -1,0 +1,93 @@
+// core-driver.exe: runs parts of the core against the real Windows (or Wine) through the Win32 seam, one
+// command per run, and prints what they did, so the end-to-end tests can check the core's work on Windows
+// without switches in the product.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "driver/pseudo_random.h"
+#include "platform/win32/win32_platform.h"
+#include "sysinfo/windows_edition.h"
+
+namespace {
+
+using tilo::Platform;
+using Arguments = std::vector<std::string>;
+
+// The description of the running Windows and the 64-bit flag derived from it.
+int DescribeWindowsCommand(Platform& platform, const Arguments&) {
+    tilo::PseudoRandom random;
+    random.Seed(platform.system.TickCount());
+    bool is64BitWindows = false;
+    const std::string description = tilo::DescribeWindows(platform, random, is64BitWindows);
+    std::printf("description: %s\n64-bit: %s\n", description.c_str(), is64BitWindows ? "true" : "false");
+    return 0;
+}
+
+// Finds a resource of this program by name and type and prints its size and SHA-256 (hashed in two pieces).
+int ResourceDigestCommand(Platform& platform, const Arguments& arguments) {
+    const tilo::ResourceBytes resource = platform.image.FindResource(arguments[0], arguments[1]);
+    if (!resource.found) {
+        std::printf("found: no\n");
+        return 1;
+    }
+    const std::uint32_t half = resource.size / 2;
+    tilo::Sha256Digest digest{};
+    if (!platform.digests.Sha256({{resource.data, half}, {resource.data + half, resource.size - half}}, digest)) {
+        std::printf("found: yes\nsize: %u\nsha256: unavailable\n", static_cast<unsigned>(resource.size));
+        return 1;
+    }
+    std::printf("found: yes\nsize: %u\nsha256: ", static_cast<unsigned>(resource.size));
+    for (const std::uint8_t byte : digest) std::printf("%02x", byte);
+    std::printf("\n");
+    return 0;
+}
+
+// Shows one message box through the seam (A or Ex) and prints the button that closed it.
+int MessageBoxCommand(Platform& platform, const Arguments& arguments) {
+    const auto style = static_cast<std::uint32_t>(std::strtoul(arguments[1].c_str(), nullptr, 0));
+    const auto language = static_cast<std::uint16_t>(std::strtoul(arguments[2].c_str(), nullptr, 0));
+    const int result = arguments[0] == "ex"
+                           ? platform.dialogs.MessageBoxExA(arguments[4], arguments[3], style, language)
+                           : platform.dialogs.MessageBoxA(arguments[4], arguments[3], style);
+    std::printf("result: %d\n", result);
+    return 0;
+}
+
+struct Command {
+    const char* name;
+    const char* parameters;
+    std::size_t count;
+    int (*run)(Platform&, const Arguments&);
+};
+
+const Command kCommands[] = {
+    {"describe-windows", "", 0, DescribeWindowsCommand},
+    {"resource-digest", "NAME TYPE", 2, ResourceDigestCommand},
+    {"message-box", "a|ex STYLE LANGUAGE CAPTION TEXT", 5, MessageBoxCommand},
+};
+
+int Usage() {
+    std::fprintf(stderr, "usage:\n");
+    for (const Command& command : kCommands) std::fprintf(stderr, "  core-driver %s %s\n", command.name, command.parameters);
+    return 2;
+}
+
+}  // namespace
+
+int main() {
+    tilo::win32::Win32Platform windows;
+    Arguments arguments = windows.platform.system.CommandLineArguments();
+    if (arguments.empty()) return Usage();
+    const std::string name = arguments.front();
+    arguments.erase(arguments.begin());
+    for (const Command& command : kCommands)
+        if (name == command.name) {
+            if (arguments.size() != command.count) return Usage();
+            const int code = command.run(windows.platform, arguments);
+            std::fflush(stdout);
+            return code;
+        }
+    return Usage();
+}

@@ -1,0 +1,122 @@
+// tilo.exe, the stand-in host of the end-to-end tests (a test fixture, not part of the product). It does what
+// the real host does for the updater: while it runs it holds the 64-byte paging-file mapping "tilo_memfile"
+// and owns a top-level window of class "TTiloMainForm", and it quits on WM_QUIT.
+//
+//   tilo.exe [hold [MS]] [show]
+//     hold   keeps "mavu.3bs" in its own folder open with no sharing; with MS, lets go after MS milliseconds
+//     show   shows its window (for a person watching the demo)
+//
+// It appends lines to a log, %TILO_HOST_LOG% or else started.log beside it, tab-separated:
+//   started <cwd> <arguments>   at once
+//   ready <holding|not-holding|hold-failed:ERROR>   once the mapping, the window and the file are in place
+//   released                    when the timed hold ends
+//   quit                        after WM_QUIT, with everything let go
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr UINT_PTR kReleaseTimer = 1;
+HANDLE heldFile = INVALID_HANDLE_VALUE;
+std::string logPath;
+
+std::string ModuleFolder() {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, length);
+    return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+void Log(const std::string& line) {
+    const HANDLE log = CreateFileA(logPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (log == INVALID_HANDLE_VALUE) return;
+    const std::string text = line + "\r\n";
+    DWORD written = 0;
+    WriteFile(log, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(log);
+}
+
+void ReleaseFile() {
+    if (heldFile != INVALID_HANDLE_VALUE) CloseHandle(heldFile);
+    heldFile = INVALID_HANDLE_VALUE;
+}
+
+LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_TIMER:
+            KillTimer(window, kReleaseTimer);
+            ReleaseFile();
+            Log("released");
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    const std::string folder = ModuleFolder();
+    char logVariable[MAX_PATH];
+    const DWORD logLength = GetEnvironmentVariableA("TILO_HOST_LOG", logVariable, MAX_PATH);
+    logPath = logLength > 0 && logLength < MAX_PATH ? std::string(logVariable, logLength) : folder + "started.log";
+
+    char currentDirectory[MAX_PATH];
+    const DWORD currentLength = GetCurrentDirectoryA(MAX_PATH, currentDirectory);
+    std::string arguments;
+    for (int i = 1; i < __argc; ++i) arguments += (i > 1 ? " " : "") + std::string(__argv[i]);
+    Log("started\t" + std::string(currentDirectory, currentLength) + "\t" + arguments);
+
+    bool hold = false, show = false;
+    DWORD holdMs = 0;
+    for (int i = 1; i < __argc; ++i) {
+        const std::string argument = __argv[i];
+        if (argument == "hold") {
+            hold = true;
+            if (i + 1 < __argc && __argv[i + 1][0] >= '0' && __argv[i + 1][0] <= '9')
+                holdMs = static_cast<DWORD>(std::strtoul(__argv[++i], nullptr, 10));
+        } else if (argument == "show") {
+            show = true;
+        }
+    }
+
+    const HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 64, "tilo_memfile");
+
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = WindowProcedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszClassName = "TTiloMainForm";
+    RegisterClassA(&windowClass);
+    const HWND window = CreateWindowExA(0, "TTiloMainForm", "Tilo (stand-in host)", WS_OVERLAPPEDWINDOW,
+                                        CW_USEDEFAULT, CW_USEDEFAULT, 320, 200, nullptr, nullptr, instance, nullptr);
+    if (show) ShowWindow(window, SW_SHOWNORMAL);
+
+    std::string state = "not-holding";
+    if (hold) {
+        heldFile = CreateFileA((folder + "mavu.3bs").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        state = heldFile != INVALID_HANDLE_VALUE ? "holding" : "hold-failed:" + std::to_string(GetLastError());
+        if (heldFile != INVALID_HANDLE_VALUE && holdMs > 0) SetTimer(window, kReleaseTimer, holdMs, nullptr);
+    }
+    Log("ready\t" + state);
+
+    // WM_QUIT, posted to the window or the thread, ends the loop.
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    ReleaseFile();
+    if (mapping) CloseHandle(mapping);
+    Log("quit");
+    return 0;
+}
