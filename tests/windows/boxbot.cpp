@@ -7,6 +7,8 @@
 //                                     boxes with the IDs in turn; ends with END once STOPFILE exists (TIMEOUT
 //                                     after ten minutes)
 //   boxbot watch EXE STOPFILE observe the same, but only prints: a person answers the boxes
+//   boxbot post-quit CLASS            posts WM_QUIT to the top-level window of class CLASS (ends a stand-in
+//                                     host); exit code 1 when there is none
 //
 // A box line: BOX <tab> hwnd <tab> exe <tab> caption <tab> text <tab> button ids <tab> clicked id (0: none),
 // with backslash, tab, CR and LF written as \\ \t \r \n. A box beyond the given answers is closed with its OK
@@ -172,7 +174,8 @@ std::wstring Wide(const char* text) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: boxbot list [EXE] | click HWND ID | watch EXE STOPFILE [ID...|observe]\n");
+    std::fprintf(stderr, "usage: boxbot list [EXE] | click HWND ID | watch EXE STOPFILE [ID...|observe] | "
+                         "post-quit CLASS\n");
     return 2;
 }
 
@@ -190,6 +193,10 @@ int main(int argc, char** argv) {
         if (!IsWindow(window)) return 1;
         Click(window, std::atoi(argv[3]));
         return 0;
+    }
+    if (command == "post-quit" && argc == 3) {
+        const HWND window = FindWindowW(Wide(argv[2]).c_str(), nullptr);
+        return window && PostMessageW(window, WM_QUIT, 0, 0) ? 0 : 1;
     }
     if (command == "watch" && argc >= 4) {
         const bool observe = argc == 5 && std::string(argv[4]) == "observe";

@@ -70,7 +70,8 @@ const Command kCommands[] = {
 
 int Usage() {
     std::fprintf(stderr, "usage:\n");
-    for (const Command& command : kCommands) std::fprintf(stderr, "  core-driver %s %s\n", command.name, command.parameters);
+    for (const Command& command : kCommands)
+        std::fprintf(stderr, "  core-driver %s %s\n", command.name, command.parameters);
     return 2;
 }
 
