@@ -22,9 +22,10 @@ bool IsBlankLine(std::string_view line) {
 
 bool FindEntryValue(LineReader& reader, std::string_view lowerKey, std::string& value) {
     value.clear();
+    const std::string prefix = "[" + std::string(lowerKey) + "]";
     std::string line;
     for (;;) {
-        switch (reader.NextBracketLine(line)) {
+        switch (reader.NextLineStartingWith(prefix, line)) {
         case LineRead::Failed: return false;
         case LineRead::End: return true;
         case LineRead::Line: break;

@@ -47,8 +47,6 @@ public:
     bool BlockReadPending() const { return blockReadPending_; }
     bool ActiveFileOpen() const { return activeLanguageFile_.IsOpen(); }
     bool FallbackFileOpen() const { return fallbackLanguageFile_.IsOpen(); }
-    // Bytes read from language files so far (for the benchmark).
-    std::uint64_t BytesRead() const { return activeLanguageFile_.BytesRead() + fallbackLanguageFile_.BytesRead(); }
 
 private:
     std::string FallbackText(const std::string& key);

@@ -1,11 +1,16 @@
 #include "lang/line_reader.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "lang/candidate_scan.h"
 
 namespace tilo {
 namespace {
 
 constexpr char kCtrlZ = 26;
+
+char LowerAsciiChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Appends [begin, end) to `line` without its CR bytes.
 void AppendWithoutCr(std::string& line, const char* begin, const char* end) {
@@ -16,6 +21,8 @@ void AppendWithoutCr(std::string& line, const char* begin, const char* end) {
         begin = cr ? cr + 1 : end;
     }
 }
+
+[[maybe_unused]] bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
 
@@ -35,6 +42,7 @@ void LineReader::Close() {
     position_ = end_ = 0;
     contentEnded_ = false;
     failed_ = false;
+    lineStart_ = true;
 }
 
 LineReader::Fill LineReader::Refill() {
@@ -74,7 +82,10 @@ LineRead LineReader::FinishLine(std::string& line) {
         const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(stop - begin)));
         AppendWithoutCr(line, begin, lf ? lf : stop);
         position_ = static_cast<std::size_t>((lf ? lf + 1 : stop) - buffer_.data());
-        if (lf) return LineRead::Line;
+        if (lf) {
+            lineStart_ = true;
+            return LineRead::Line;
+        }
     }
 }
 
@@ -85,33 +96,105 @@ LineRead LineReader::NextLine(std::string& line) {
     return FinishLine(line);
 }
 
-LineRead LineReader::NextBracketLine(std::string& line) {
+bool LineReader::StartsLine(std::size_t at) const {
+    while (at > position_ && buffer_[at - 1] == '\r') --at;
+    return at == position_ ? lineStart_ : buffer_[at - 1] == '\n';
+}
+
+void LineReader::SkipNonCandidates(std::string_view lowerPrefix) {
+    // Without a dropped CR inside its first `length` bytes, a line that begins with the prefix shows the
+    // prefix's first, second and last characters in their places: a candidate. So no line before the first
+    // candidate can begin with it, unless a dropped CR lies less than `length` bytes after its start. (A
+    // dropped CR before the first character does not matter: the line then starts at that character.)
+    const std::size_t length = lowerPrefix.size();
+    if (position_ + length > end_) return;
+    const char* data = buffer_.data();
+    const std::size_t event = FirstCandidateOrLoneCr(data, position_, end_, lowerPrefix);
+    // A candidate with no dropped CR close after it is where the exact search goes on; else it backs up.
+    bool backUp = event == end_ || !IsCandidate(data, event, end_, lowerPrefix);
+    for (std::size_t k = event + 1; !backUp && k < event + length && k < end_; ++k)
+        backUp = data[k] == '\r' && (k + 1 == end_ || data[k + 1] != '\n');
+    std::size_t target = event;
+    if (backUp) {
+        // Lines that start up to `length` - 1 bytes before the event are left to the exact search.
+        if (event < position_ + length) return;
+        target = event - length + 1;
+    }
+    if (target <= position_) return;
+    lineStart_ = StartsLine(target);
+    position_ = target;
+}
+
+LineRead LineReader::NextLineStartingWithSlowly(std::string_view lowerPrefix, std::string& line) {
     for (;;) {
-        Fill fill = Refill();
+        const LineRead read = NextLine(line);
+        if (read != LineRead::Line) return read;
+        if (line.size() >= lowerPrefix.size() &&
+            std::equal(lowerPrefix.begin(), lowerPrefix.end(), line.begin(),
+                       [](char wanted, char c) { return wanted == LowerAsciiChar(c); }))
+            return LineRead::Line;
+    }
+}
+
+LineRead LineReader::NextLineStartingWith(std::string_view lowerPrefix, std::string& line) {
+    // A prefix that holds a line end or starts with a CR would defeat the jumps; no header looks like that.
+    if (lowerPrefix.empty() || lowerPrefix.find_first_of("\r\n") != std::string_view::npos)
+        return NextLineStartingWithSlowly(lowerPrefix, line);
+    const char first = lowerPrefix.front();
+#if defined(__SSE2__)
+    // The bulk skip compares bytes exactly, so it takes a prefix whose first and last characters have one case.
+    const bool bulk = lowerPrefix.size() >= 2 && !IsAsciiLetter(first) && !IsAsciiLetter(lowerPrefix.back());
+#else
+    const bool bulk = false;
+#endif
+    for (;;) {
+        const Fill fill = Refill();
         if (fill != Fill::Ready) return fill == Fill::End ? LineRead::End : LineRead::Failed;
-        const char first = buffer_[position_];
-        if (first == '[' || first == '\r') {
-            // A dropped CR may stand before the "[", so such a line is read whole and then judged.
-            line.clear();
-            const LineRead read = FinishLine(line);
-            if (read != LineRead::Line) return read;
-            if (!line.empty() && line.front() == '[') return LineRead::Line;
+        if (bulk) SkipNonCandidates(lowerPrefix);
+        const char* data = buffer_.data();
+        // The next occurrence of the first character in either case.
+        const char* hit = static_cast<const char*>(std::memchr(data + position_, first, end_ - position_));
+        if (first >= 'a' && first <= 'z') {
+            const char upper = static_cast<char>(first - 'a' + 'A');
+            const std::size_t until = hit ? static_cast<std::size_t>(hit - data) : end_;
+            if (const void* other = std::memchr(data + position_, upper, until - position_))
+                hit = static_cast<const char*>(other);
+        }
+        if (!hit) {
+            lineStart_ = StartsLine(end_);
+            position_ = end_;
             continue;
         }
-        // Any other first byte is the line's first character: pass over the line up to its LF.
-        for (;;) {
-            const char* begin = buffer_.data() + position_;
-            const char* stop = buffer_.data() + end_;
-            const auto* lf =
-                static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(stop - begin)));
-            if (lf) {
-                position_ = static_cast<std::size_t>(lf + 1 - buffer_.data());
-                break;
-            }
-            position_ = end_;
-            fill = Refill();
-            if (fill != Fill::Ready) return fill == Fill::End ? LineRead::End : LineRead::Failed;
+        const std::size_t at = static_cast<std::size_t>(hit - data);
+        if (!StartsLine(at)) {
+            position_ = at + 1;
+            lineStart_ = false;
+            continue;
         }
+        // A line starts here. Compare in the buffer while no CR is in the way and the chunk lasts.
+        bool decided = at + lowerPrefix.size() <= end_;
+        bool matches = true;
+        for (std::size_t i = 0; decided && i < lowerPrefix.size(); ++i) {
+            const char c = data[at + i];
+            if (c == '\r') decided = false;
+            else if (LowerAsciiChar(c) != lowerPrefix[i]) matches = false;
+            if (!matches) break;
+        }
+        if (decided && !matches) {
+            position_ = at + 1;
+            lineStart_ = false;
+            continue;
+        }
+        position_ = at;
+        line.clear();
+        const LineRead read = FinishLine(line);
+        if (read != LineRead::Line) return read;
+        if (decided) return LineRead::Line;
+        // Undecided: the assembled line, without its CRs, is compared instead.
+        if (line.size() >= lowerPrefix.size() &&
+            std::equal(lowerPrefix.begin(), lowerPrefix.end(), line.begin(),
+                       [](char wanted, char c) { return wanted == LowerAsciiChar(c); }))
+            return LineRead::Line;
     }
 }
 

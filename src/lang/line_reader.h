@@ -7,6 +7,7 @@
 // not handed out.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -29,8 +30,10 @@ public:
 
     // The next line. On a reader with no open file this fails, as ReadFile on no handle would.
     LineRead NextLine(std::string& line);
-    // The next line whose first character is "["; lines that cannot be one are passed over unread.
-    LineRead NextBracketLine(std::string& line);
+    // The next line that begins with `lowerPrefix`, its letters A to Z matched in either case. The lines
+    // before it are passed over without being assembled: the search jumps from one occurrence of the
+    // prefix's first character to the next, so a large file costs little more than reading it.
+    LineRead NextLineStartingWith(std::string_view lowerPrefix, std::string& line);
 
     // Bytes that reads have returned since the reader was made.
     std::uint64_t BytesRead() const { return bytesRead_; }
@@ -40,6 +43,12 @@ private:
     Fill Refill();
     // Appends the rest of the current line (without its LF and CRs) to `line`, consuming it.
     LineRead FinishLine(std::string& line);
+    // Line by line, for a prefix that the fast search cannot take.
+    LineRead NextLineStartingWithSlowly(std::string_view lowerPrefix, std::string& line);
+    // Whether `at` starts a line: only CRs (which are dropped) stand between it and the last LF.
+    bool StartsLine(std::size_t at) const;
+    // Moves forward, in bulk, over the part of the buffer where no line can begin with the prefix.
+    void SkipNonCandidates(std::string_view lowerPrefix);
 
     Files& files_;
     std::uint32_t chunkSize_;
@@ -48,6 +57,7 @@ private:
     std::size_t position_ = 0;
     std::size_t end_ = 0;         // end of the content in the buffer (a Ctrl-Z cuts it)
     bool contentEnded_ = false;   // end of file or Ctrl-Z reached: nothing more is read
+    bool lineStart_ = true;       // position_ starts a line
     bool failed_ = false;
     std::uint64_t bytesRead_ = 0;
 };

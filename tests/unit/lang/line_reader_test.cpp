@@ -16,11 +16,11 @@ struct Lines {
     bool failed = false;
 };
 
-Lines ReadAll(LineReader& reader, bool bracketOnly) {
+Lines ReadAll(LineReader& reader, const char* prefix = nullptr) {
     Lines result;
     std::string line;
     for (;;) {
-        const LineRead read = bracketOnly ? reader.NextBracketLine(line) : reader.NextLine(line);
+        const LineRead read = prefix ? reader.NextLineStartingWith(prefix, line) : reader.NextLine(line);
         if (read == LineRead::End) return result;
         if (read == LineRead::Failed) {
             result.failed = true;
@@ -69,7 +69,7 @@ TEST(LineReader, SplitsLinesAsTheFormatSays) {
             windows.files.AddFile(kPath, row.bytes);
             LineReader reader(windows.files, chunk);
             ASSERT_TRUE(reader.Open(kPath));
-            const Lines read = ReadAll(reader, false);
+            const Lines read = ReadAll(reader);
             EXPECT_FALSE(read.failed) << row.name;
             EXPECT_EQ(Show(read.lines), Show(row.lines)) << row.name << ", chunk " << chunk;
             std::string line;
@@ -78,18 +78,25 @@ TEST(LineReader, SplitsLinesAsTheFormatSays) {
     }
 }
 
-TEST(LineReader, BracketLinesAreTheLinesBeginningWithBracket) {
+TEST(LineReader, LinesStartingWithAPrefix) {
     static const struct {
         const char* name;
         std::string bytes;
+        const char* prefix;
         std::vector<std::string> lines;
     } cases[] = {
-        {"plain", "[a]\r\nvalue\r\n[b] x\r\n", {"[a]", "[b] x"}},
-        {"a dropped CR before the bracket", "\r[a]\r\n\r\r[b]\n", {"[a]", "[b]"}},
-        {"blank or text before the bracket", " [a]\r\nx[b]\r\n\t[c]\n", {}},
-        {"long lines passed over", std::string(300, 'v') + "\n[a]\n" + std::string(300, 'w'), {"[a]"}},
-        {"bracket line last, no LF", "x\n[end]", {"[end]"}},
-        {"after Ctrl-Z nothing", "[a]\n\x1A[b]\n", {"[a]"}},
+        {"bracket lines", "[a]\r\nvalue [b]\r\n[b] x\r\n", "[", {"[a]", "[b] x"}},
+        {"a dropped CR before the bracket", "\r[a]\r\n\r\r[b]\n", "[", {"[a]", "[b]"}},
+        {"blank or text before the bracket", " [a]\r\nx[b]\r\n\t[c]\n", "[", {}},
+        {"long lines passed over", std::string(300, 'v') + "[a]\n[a]\n" + std::string(300, 'w'), "[a]", {"[a]"}},
+        {"last line, no LF", "x\n[end]", "[end]", {"[end]"}},
+        {"nothing after Ctrl-Z", "[a]\n\x1A[a]\n", "[a]", {"[a]"}},
+        {"letters in either case", "[Key]\n[KEY] 2\n[kex]\n[ke]\n[key\n", "[key]", {"[Key]", "[KEY] 2"}},
+        {"CR inside the prefix is dropped", "[k\rey]\n[\r\rkey]x\n[ke\ry\n", "[key]", {"[key]", "[key]x"}},
+        {"line shorter than the prefix", "[ke\n[key", "[key]", {}},
+        {"a prefix that is a letter", "Apple\napple\n\rAPPLE\nbanana a\n", "apple", {"Apple", "apple", "APPLE"}},
+        {"a prefix with a line end matches nothing", "a\nb\n", "a\nb", {}},
+        {"empty prefix: every line", "a\n\nb", "", {"a", "", "b"}},
     };
     for (const auto& row : cases) {
         for (const std::uint32_t chunk : kChunkSizes) {
@@ -97,10 +104,30 @@ TEST(LineReader, BracketLinesAreTheLinesBeginningWithBracket) {
             windows.files.AddFile(kPath, row.bytes);
             LineReader reader(windows.files, chunk);
             ASSERT_TRUE(reader.Open(kPath));
-            const Lines read = ReadAll(reader, true);
+            const Lines read = ReadAll(reader, row.prefix);
             EXPECT_FALSE(read.failed) << row.name;
             EXPECT_EQ(Show(read.lines), Show(row.lines)) << row.name << ", chunk " << chunk;
         }
+    }
+}
+
+TEST(LineReader, PrefixSearchThenLines) {
+    for (const std::uint32_t chunk : kChunkSizes) {
+        FakeWindows windows;
+        windows.files.AddFile(kPath, "[a]\r\n[b]\r\nvalue of b\r\n\r[c]\r\nnext\r\n[b]\r\nsecond b\r\n");
+        LineReader reader(windows.files, chunk);
+        ASSERT_TRUE(reader.Open(kPath));
+        std::string line;
+        ASSERT_EQ(reader.NextLineStartingWith("[b]", line), LineRead::Line);
+        ASSERT_EQ(reader.NextLine(line), LineRead::Line);
+        EXPECT_EQ(line, "value of b") << "chunk " << chunk;
+        ASSERT_EQ(reader.NextLineStartingWith("[c]", line), LineRead::Line) << "chunk " << chunk;
+        ASSERT_EQ(reader.NextLine(line), LineRead::Line);
+        EXPECT_EQ(line, "next");
+        ASSERT_EQ(reader.NextLineStartingWith("[b]", line), LineRead::Line);
+        ASSERT_EQ(reader.NextLine(line), LineRead::Line);
+        EXPECT_EQ(line, "second b");
+        EXPECT_EQ(reader.NextLineStartingWith("[a]", line), LineRead::End) << "the search goes forward only";
     }
 }
 
@@ -123,12 +150,12 @@ TEST(LineReader, FailedReadKeepsFailingAndDropsTheCutLine) {
             windows.files.FailReadAt(kPath, row.failAt);
             LineReader reader(windows.files, chunk);
             ASSERT_TRUE(reader.Open(kPath));
-            const Lines read = ReadAll(reader, false);
+            const Lines read = ReadAll(reader);
             EXPECT_TRUE(read.failed) << "fail at " << row.failAt;
             EXPECT_EQ(Show(read.lines), Show(row.lines)) << "fail at " << row.failAt << ", chunk " << chunk;
             std::string line;
             EXPECT_EQ(reader.NextLine(line), LineRead::Failed);
-            EXPECT_EQ(reader.NextBracketLine(line), LineRead::Failed);
+            EXPECT_EQ(reader.NextLineStartingWith("[", line), LineRead::Failed);
         }
     }
 }
@@ -183,7 +210,7 @@ TEST(LineReader, ReadsInLargeChunks) {
     windows.files.AddFile(kPath, bytes);
     LineReader reader(windows.files);
     ASSERT_TRUE(reader.Open(kPath));
-    const Lines read = ReadAll(reader, false);
+    const Lines read = ReadAll(reader);
     EXPECT_FALSE(read.failed);
     EXPECT_LE(windows.files.readCalls, bytes.size() / LineReader::kDefaultChunk + 2);
     EXPECT_EQ(reader.BytesRead(), bytes.size());
@@ -196,7 +223,7 @@ TEST(LineReader, AnyLineLength) {
     LineReader reader(windows.files);
     ASSERT_TRUE(reader.Open(kPath));
     std::string line;
-    ASSERT_EQ(reader.NextBracketLine(line), LineRead::Line);
+    ASSERT_EQ(reader.NextLineStartingWith("[q", line), LineRead::Line);
     EXPECT_EQ(line, "[" + longLine);
     ASSERT_EQ(reader.NextLine(line), LineRead::Line);
     EXPECT_EQ(line, longLine);

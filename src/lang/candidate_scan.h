@@ -1,0 +1,20 @@
+#pragma once
+// The bulk part of the header search: where, in a buffer of a language file, can a line begin with a given
+// text? Scanned many bytes at a time, so that passing over the thousands of other entries of a large file
+// costs little more than reading it.
+#include <cstddef>
+#include <string_view>
+
+namespace tilo {
+
+// True at a candidate: the prefix's first character stands at `at`, its second (A to Z in either case)
+// right after it, and its last `length` - 1 bytes later within the buffer. `lowerPrefix` has at least two
+// characters; its first and last are no letters.
+bool IsCandidate(const char* data, std::size_t at, std::size_t end, std::string_view lowerPrefix);
+
+// The first index in [from, end) that is either a candidate or a CR that may be dropped from its line (one
+// not followed by LF; a CR at the end of the buffer counts, as its follower is not known); `end` when there
+// is none. Needs from + length <= end.
+std::size_t FirstCandidateOrLoneCr(const char* data, std::size_t from, std::size_t end, std::string_view lowerPrefix);
+
+}  // namespace tilo
