@@ -385,8 +385,16 @@ def _read_state(name):
 PREFIX_ARCHES = {"64": "win64", "32": "win32"}
 
 
+def _is_xvfb(pid):
+    try:
+        return Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")[0].endswith(b"Xvfb")
+    except OSError:
+        return False
+
+
 def display_up():
     STATE_DIR.mkdir(parents=True, exist_ok=True)
+    display_down()  # what an interrupted run left behind
     pid, display = start_display(STATE_DIR / "xvfb.log")
     _write_state("display", {"pid": pid, "display": display})
     return display
@@ -397,7 +405,8 @@ def display_down():
         state = _read_state("display")
     except HarnessError:
         return
-    stop_pid(state["pid"])
+    if _is_xvfb(state["pid"]):  # not a process that took over the number of one that died
+        stop_pid(state["pid"])
     _state_file("display").unlink(missing_ok=True)
 
 
