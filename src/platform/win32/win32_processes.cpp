@@ -16,6 +16,7 @@ std::string Win32Processes::EnvironmentVariable(const std::string& name, std::ui
 
 bool Win32Processes::RunAndWait(const std::string& commandLine, std::uint32_t creationFlags,
                                 std::uint16_t showWindow) {
+    static_assert(sizeof(STARTUPINFOA) == 68, "the 32-bit STARTUPINFOA");
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
