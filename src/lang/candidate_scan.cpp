@@ -11,8 +11,10 @@ namespace {
 // that could then equal a lower-case letter.
 char FoldFor(char second) { return (second >= 'a' && second <= 'z') ? 0x20 : 0; }
 
-bool IsLoneCr(const char* data, std::size_t at, std::size_t end) {
-    return data[at] == '\r' && (at + 1 == end || data[at + 1] != '\n');
+constexpr char kCtrlZ = 26;
+
+bool IsLoneCrOrCtrlZ(const char* data, std::size_t at, std::size_t end) {
+    return data[at] == kCtrlZ || (data[at] == '\r' && (at + 1 == end || data[at + 1] != '\n'));
 }
 
 struct Needle {
@@ -32,7 +34,8 @@ unsigned EventsSse2(const char* data, std::size_t at, const Needle& needle) {
         _mm_cmpeq_epi8(later, _mm_set1_epi8(needle.last)));
     const __m128i loneCr = _mm_andnot_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('\n')),
                                             _mm_cmpeq_epi8(here, _mm_set1_epi8('\r')));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(candidate, loneCr)));
+    const __m128i ctrlZ = _mm_cmpeq_epi8(here, _mm_set1_epi8(kCtrlZ));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(candidate, loneCr), ctrlZ)));
 }
 #endif
 
@@ -50,7 +53,8 @@ __attribute__((target("avx2"))) unsigned EventsAvx2(const char* data, std::size_
         _mm256_cmpeq_epi8(later, _mm256_set1_epi8(needle.last)));
     const __m256i loneCr = _mm256_andnot_si256(_mm256_cmpeq_epi8(next, _mm256_set1_epi8('\n')),
                                                _mm256_cmpeq_epi8(here, _mm256_set1_epi8('\r')));
-    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(candidate, loneCr)));
+    const __m256i ctrlZ = _mm256_cmpeq_epi8(here, _mm256_set1_epi8(kCtrlZ));
+    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(candidate, loneCr), ctrlZ)));
 }
 
 // Advances `i` while the loads stay inside the buffer; true with `i` at the event found.
@@ -77,7 +81,7 @@ bool IsCandidate(const char* data, std::size_t at, std::size_t end, std::string_
            data[at + length - 1] == lowerPrefix[length - 1];
 }
 
-std::size_t FirstCandidateOrLoneCr(const char* data, std::size_t from, std::size_t end, std::string_view lowerPrefix) {
+std::size_t FirstEvent(const char* data, std::size_t from, std::size_t end, std::string_view lowerPrefix) {
     const Needle needle{lowerPrefix[0], lowerPrefix[1], FoldFor(lowerPrefix[1]), lowerPrefix.back(),
                         lowerPrefix.size()};
     std::size_t i = from;
@@ -92,7 +96,7 @@ std::size_t FirstCandidateOrLoneCr(const char* data, std::size_t from, std::size
             return i + static_cast<std::size_t>(__builtin_ctz(mask));
 #endif
     for (; i < end; ++i)
-        if (IsCandidate(data, i, end, lowerPrefix) || IsLoneCr(data, i, end)) return i;
+        if (IsCandidate(data, i, end, lowerPrefix) || IsLoneCrOrCtrlZ(data, i, end)) return i;
     return end;
 }
 

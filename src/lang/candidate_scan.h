@@ -12,9 +12,9 @@ namespace tilo {
 // characters; its first and last are no letters.
 bool IsCandidate(const char* data, std::size_t at, std::size_t end, std::string_view lowerPrefix);
 
-// The first index in [from, end) that is either a candidate or a CR that may be dropped from its line (one
-// not followed by LF; a CR at the end of the buffer counts, as its follower is not known); `end` when there
-// is none. Needs from + length <= end.
-std::size_t FirstCandidateOrLoneCr(const char* data, std::size_t from, std::size_t end, std::string_view lowerPrefix);
+// The first index in [from, end) that holds an event: a candidate, a CR that may be dropped from its line (one
+// not followed by LF; a CR at the end of the buffer counts, as its follower is not known), or a Ctrl-Z;
+// `end` when there is none. Needs from + length <= end.
+std::size_t FirstEvent(const char* data, std::size_t from, std::size_t end, std::string_view lowerPrefix);
 
 }  // namespace tilo

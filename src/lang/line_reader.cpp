@@ -45,7 +45,20 @@ void LineReader::Close() {
     lineStart_ = true;
 }
 
+void LineReader::CheckCtrlZ(std::size_t upTo) {
+    upTo = std::min(upTo, end_);
+    if (upTo <= zChecked_) return;
+    if (const void* stop = std::memchr(buffer_.data() + zChecked_, kCtrlZ, upTo - zChecked_)) {
+        end_ = static_cast<std::size_t>(static_cast<const char*>(stop) - buffer_.data());
+        contentEnded_ = true;
+        zChecked_ = end_;
+    } else {
+        zChecked_ = upTo;
+    }
+}
+
 LineReader::Fill LineReader::Refill() {
+    if (position_ < end_) CheckCtrlZ(position_ + 1);
     if (position_ < end_) return Fill::Ready;
     if (!file_ || failed_) return Fill::Failed;
     if (contentEnded_) return Fill::End;
@@ -59,17 +72,15 @@ LineReader::Fill LineReader::Refill() {
     bytesRead_ += done;
     position_ = 0;
     end_ = done;
+    zChecked_ = 0;
     // A short read is not taken for the end: only a read of nothing is, so a failure after it still shows.
     if (done == 0) {
         contentEnded_ = true;
         return Fill::End;
     }
-    if (const void* stop = std::memchr(buffer_.data(), kCtrlZ, done)) {
-        end_ = static_cast<std::size_t>(static_cast<const char*>(stop) - buffer_.data());
-        contentEnded_ = true;
-        if (end_ == 0) return Fill::End;
-    }
-    return Fill::Ready;
+    // Ctrl-Z is looked for as the bytes are used, in the same pass that looks at them where it can.
+    CheckCtrlZ(1);
+    return end_ == 0 ? Fill::End : Fill::Ready;
 }
 
 LineRead LineReader::FinishLine(std::string& line) {
@@ -77,9 +88,12 @@ LineRead LineReader::FinishLine(std::string& line) {
         const Fill fill = Refill();
         if (fill == Fill::Failed) return LineRead::Failed;
         if (fill == Fill::End) return LineRead::Line;  // the last line, without LF
-        const char* begin = buffer_.data() + position_;
-        const char* stop = buffer_.data() + end_;
-        const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(stop - begin)));
+        const char* data = buffer_.data();
+        const char* begin = data + position_;
+        const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', end_ - position_));
+        CheckCtrlZ(lf ? static_cast<std::size_t>(lf - data) + 1 : end_);
+        const char* stop = data + end_;
+        if (lf && lf >= stop) lf = nullptr;  // the content ended before it
         AppendWithoutCr(line, begin, lf ? lf : stop);
         position_ = static_cast<std::size_t>((lf ? lf + 1 : stop) - buffer_.data());
         if (lf) {
@@ -106,10 +120,14 @@ void LineReader::SkipNonCandidates(std::string_view lowerPrefix) {
     // prefix's first, second and last characters in their places: a candidate. So no line before the first
     // candidate can begin with it, unless a dropped CR lies less than `length` bytes after its start. (A
     // dropped CR before the first character does not matter: the line then starts at that character.)
+    // The scan stops at a Ctrl-Z as well, so it never passes the end of the content.
     const std::size_t length = lowerPrefix.size();
     if (position_ + length > end_) return;
     const char* data = buffer_.data();
-    const std::size_t event = FirstCandidateOrLoneCr(data, position_, end_, lowerPrefix);
+    std::size_t event = FirstEvent(data, position_, end_, lowerPrefix);
+    zChecked_ = std::max(zChecked_, event);
+    CheckCtrlZ(event + length);  // the bytes judged below
+    event = std::min(event, end_);
     // A candidate with no dropped CR close after it is where the exact search goes on; else it backs up.
     bool backUp = event == end_ || !IsCandidate(data, event, end_, lowerPrefix);
     for (std::size_t k = event + 1; !backUp && k < event + length && k < end_; ++k)
@@ -160,7 +178,12 @@ LineRead LineReader::NextLineStartingWith(std::string_view lowerPrefix, std::str
             if (const void* other = std::memchr(data + position_, upper, until - position_))
                 hit = static_cast<const char*>(other);
         }
+        if (hit) {
+            CheckCtrlZ(static_cast<std::size_t>(hit - data) + 1);
+            if (hit >= data + end_) hit = nullptr;
+        }
         if (!hit) {
+            CheckCtrlZ(end_);
             lineStart_ = StartsLine(end_);
             position_ = end_;
             continue;
@@ -172,6 +195,7 @@ LineRead LineReader::NextLineStartingWith(std::string_view lowerPrefix, std::str
             continue;
         }
         // A line starts here. Compare in the buffer while no CR is in the way and the chunk lasts.
+        CheckCtrlZ(at + lowerPrefix.size());
         bool decided = at + lowerPrefix.size() <= end_;
         bool matches = true;
         for (std::size_t i = 0; decided && i < lowerPrefix.size(); ++i) {

@@ -49,6 +49,8 @@ private:
     bool StartsLine(std::size_t at) const;
     // Moves forward, in bulk, over the part of the buffer where no line can begin with the prefix.
     void SkipNonCandidates(std::string_view lowerPrefix);
+    // Looks for Ctrl-Z up to `upTo`; one found ends the content there.
+    void CheckCtrlZ(std::size_t upTo);
 
     Files& files_;
     std::uint32_t chunkSize_;
@@ -56,6 +58,7 @@ private:
     std::vector<char> buffer_;
     std::size_t position_ = 0;
     std::size_t end_ = 0;         // end of the content in the buffer (a Ctrl-Z cuts it)
+    std::size_t zChecked_ = 0;    // the buffer up to here holds no Ctrl-Z (looked for as bytes are used)
     bool contentEnded_ = false;   // end of file or Ctrl-Z reached: nothing more is read
     bool lineStart_ = true;       // position_ starts a line
     bool failed_ = false;
