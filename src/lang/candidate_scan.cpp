@@ -82,7 +82,7 @@ bool IsCandidate(const char* data, std::size_t at, std::size_t end, std::string_
 }
 
 std::size_t FirstEvent(const char* data, std::size_t from, std::size_t end, std::string_view lowerPrefix) {
-    const Needle needle{lowerPrefix[0], lowerPrefix[1], FoldFor(lowerPrefix[1]), lowerPrefix.back(),
+    [[maybe_unused]] const Needle needle{lowerPrefix[0], lowerPrefix[1], FoldFor(lowerPrefix[1]), lowerPrefix.back(),
                         lowerPrefix.size()};
     std::size_t i = from;
     // The loads of a round read up to index i + length + 14 ("later") and i + 16 ("next"); length >= 2.
