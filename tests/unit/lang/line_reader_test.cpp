@@ -111,6 +111,46 @@ TEST(LineReader, LinesStartingWithAPrefix) {
     }
 }
 
+// The search passes over long stretches in bulk; what follows them must still be judged line by line.
+TEST(LineReader, PrefixSearchAfterLongStretches) {
+    std::string filler;
+    for (int i = 0; filler.size() < 200'000; ++i)
+        filler += "[kez" + std::to_string(i % 10) + "]\r\nA value line [key] that is no header\r\n\r\n[kex]\r\nx\r\n";
+    static const struct {
+        const char* name;
+        std::string tail;
+        const char* found;  // nullptr: none
+    } cases[] = {
+        {"plain header", "[key]\r\nv\r\n", "[key]"},
+        {"upper case", "[KEY] words\r\n", "[KEY] words"},
+        {"a dropped CR inside", "[k\rey]\r\n", "[key]"},
+        {"dropped CRs before", "\r\r[key]\r\n", "[key]"},
+        {"a dropped CR at the end", "[key\r]\r\n", "[key]"},
+        {"not at a line start", "x[key]\r\n", nullptr},
+        {"after a blank", " [key]\r\n", nullptr},
+        {"line ends inside", "[ke\r\ny]\r\n", nullptr},
+        {"Ctrl-Z before it", "\x1A[key]\r\n", nullptr},
+        {"Ctrl-Z inside", "[ke\x1Ay]\r\n", nullptr},
+        {"last line without LF", "[key]", "[key]"},
+    };
+    for (const auto& row : cases) {
+        for (const std::uint32_t chunk : {61u, 4096u, LineReader::kDefaultChunk}) {
+            FakeWindows windows;
+            windows.files.AddFile(kPath, filler + row.tail + "\r\n" + filler);
+            LineReader reader(windows.files, chunk);
+            ASSERT_TRUE(reader.Open(kPath));
+            std::string line;
+            const LineRead read = reader.NextLineStartingWith("[key]", line);
+            if (row.found) {
+                EXPECT_EQ(read, LineRead::Line) << row.name << ", chunk " << chunk;
+                EXPECT_EQ(line, row.found) << row.name << ", chunk " << chunk;
+            } else {
+                EXPECT_EQ(read, LineRead::End) << row.name << ", chunk " << chunk;
+            }
+        }
+    }
+}
+
 TEST(LineReader, PrefixSearchThenLines) {
     for (const std::uint32_t chunk : kChunkSizes) {
         FakeWindows windows;
