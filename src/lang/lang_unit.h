@@ -28,9 +28,14 @@ public:
     void SelectLanguageFile(int index);
     void ShowLanguageFileError(const std::string& fileName);
 
-    // The value line of the key's entry in the active file, else from the locale's default file.
+    // The value line of the key's entry in the active file; when the active file lacks it, the default file's
+    // text. That fallback reads a whole block while BlockReadPending() is set (at the start, and again after
+    // a block that the active file answered), and one line otherwise. A file that cannot be opened or read
+    // shows ShowLanguageFileError with its name, once per failed read, and the lookup returns what it had
+    // read, without falling back. Before a file is selected there is nothing to read: the empty text.
     std::string LookupText(const std::string& key);
-    // The key's block, its lines joined with CR LF.
+    // The key's block: its value line and the lines after it up to a blank line, joined with CR LF. After a
+    // read failure the text keeps its final CR LF.
     std::string LookupTextBlock(const std::string& key);
     // The same with "%1".."%4" filled from `arguments` (see FillPlaceholders).
     std::string FormatText(const std::string& key, const std::vector<std::string>& arguments);
