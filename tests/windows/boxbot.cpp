@@ -10,8 +10,10 @@
 //   boxbot post-quit CLASS            posts WM_QUIT to the top-level window of class CLASS (ends a stand-in
 //                                     host); exit code 1 when there is none
 //
-// A box line: BOX <tab> hwnd <tab> exe <tab> caption <tab> text <tab> button ids <tab> clicked id (0: none),
-// with backslash, tab, CR and LF written as \\ \t \r \n. A box beyond the given answers is closed with its OK
+// A box line: BOX <tab> hwnd <tab> exe <tab> caption <tab> text <tab> button ids <tab> clicked id (0: none)
+// <tab> seen <tab> button labels, with backslash, tab, CR and LF written as \\ \t \r \n. "seen" is the
+// system time at which boxbot first saw the box, in seconds since 1970 (the clock of the Linux host under
+// Wine), within one poll (20 ms) of its appearance; the labels (comma-separated) are in the box's language. A box beyond the given answers is closed with its OK
 // button, or else No, so that the program under test never hangs on it; the test sees it in the output.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -90,7 +92,16 @@ struct Box {
     std::string caption;
     std::string text;
     std::vector<int> buttons;
+    std::vector<std::string> labels;
 };
+
+// Seconds since 1970-01-01 of the system clock.
+double UnixSeconds() {
+    FILETIME now;
+    GetSystemTimePreciseAsFileTime(&now);
+    const ULONGLONG ticks = (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    return static_cast<double>(ticks - 116444736000000000ull) / 1e7;
+}
 
 BOOL CALLBACK CollectDialog(HWND window, LPARAM found) {
     wchar_t className[16];
@@ -105,11 +116,14 @@ std::vector<Box> FindBoxes(const std::string& exe) {
     EnumWindows(CollectDialog, reinterpret_cast<LPARAM>(&windows));
     std::vector<Box> boxes;
     for (const HWND window : windows) {
-        Box box{window, ProcessName(window), Utf8(WindowText(window)), {}, {}};
+        Box box{window, ProcessName(window), Utf8(WindowText(window)), {}, {}, {}};
         if (!exe.empty() && box.exe != exe) continue;
         if (const HWND text = GetDlgItem(window, kTextControlId)) box.text = Utf8(WindowText(text));
         for (const int id : kButtonIds)
-            if (GetDlgItem(window, id)) box.buttons.push_back(id);
+            if (const HWND button = GetDlgItem(window, id)) {
+                box.buttons.push_back(id);
+                box.labels.push_back(Utf8(WindowText(button)));
+            }
         boxes.push_back(box);
     }
     return boxes;
@@ -119,11 +133,13 @@ void Click(HWND window, int id) {
     PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
 }
 
-void Print(const Box& box, int clicked) {
-    std::string buttons;
+void Print(const Box& box, int clicked, double seen) {
+    std::string buttons, labels;
     for (const int id : box.buttons) buttons += (buttons.empty() ? "" : ",") + std::to_string(id);
-    std::printf("BOX\t%p\t%s\t%s\t%s\t%s\t%d\n", static_cast<void*>(box.window), Escaped(box.exe).c_str(),
-                Escaped(box.caption).c_str(), Escaped(box.text).c_str(), buttons.c_str(), clicked);
+    for (const std::string& label : box.labels) labels += (labels.empty() ? "" : ",") + Escaped(label);
+    std::printf("BOX\t%p\t%s\t%s\t%s\t%s\t%d\t%.6f\t%s\n", static_cast<void*>(box.window),
+                Escaped(box.exe).c_str(), Escaped(box.caption).c_str(), Escaped(box.text).c_str(), buttons.c_str(),
+                clicked, seen, labels.c_str());
     std::fflush(stdout);
 }
 
@@ -142,6 +158,7 @@ int Watch(const std::string& exe, const std::wstring& stopFile, const std::vecto
     for (;;) {
         const bool stopping = GetFileAttributesW(stopFile.c_str()) != INVALID_FILE_ATTRIBUTES;
         std::set<HWND> present;
+        const double now = UnixSeconds();
         for (const Box& box : FindBoxes(exe)) {
             present.insert(box.window);
             if (seen.count(box.window)) continue;
@@ -150,7 +167,7 @@ int Watch(const std::string& exe, const std::wstring& stopFile, const std::vecto
                 clicked = next < answers.size() ? answers[next++] : Has(box, IDOK) ? IDOK : IDNO;
                 Click(box.window, clicked);
             }
-            Print(box, clicked);
+            Print(box, clicked, now);
         }
         seen = present;  // a closed box is forgotten, so a later box with a reused handle counts as new
         if (stopping) {
@@ -185,7 +202,8 @@ int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string command = argv[1];
     if (command == "list" && argc <= 3) {
-        for (const Box& box : FindBoxes(argc == 3 ? Lower(argv[2]) : std::string())) Print(box, 0);
+        const double now = UnixSeconds();
+        for (const Box& box : FindBoxes(argc == 3 ? Lower(argv[2]) : std::string())) Print(box, 0, now);
         return 0;
     }
     if (command == "click" && argc == 4) {

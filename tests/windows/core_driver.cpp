@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "driver/host_discovery.h"
 #include "driver/pseudo_random.h"
+#include "driver/shared_state.h"
+#include "package/install_embedded_file.h"
 #include "platform/win32/win32_platform.h"
+#include "platform/win32/windows_api.h"
 #include "sysinfo/windows_edition.h"
 
 namespace {
@@ -55,6 +59,56 @@ int MessageBoxCommand(Platform& platform, const Arguments& arguments) {
     return 0;
 }
 
+// The shared state as the program entry and the update sequence set it up before discovery and installation.
+void SetUpLikeTheUpdate(Platform& platform, tilo::SharedState& state) {
+    tilo::InitSharedState(platform, state);
+    state.HostName = "Tilo";
+    state.CaptionRussian = "Обновление программы \"Тило\"";
+    state.CaptionEnglish = "Tilo update";
+}
+
+// Milliseconds between two QueryPerformanceCounter readings.
+double ElapsedMs(const LARGE_INTEGER& start, const LARGE_INTEGER& stop) {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return 1000.0 * static_cast<double>(stop.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Where the host is installed, as the update would find it.
+int DiscoverHostCommand(Platform& platform, const Arguments&) {
+    tilo::SharedState state;
+    SetUpLikeTheUpdate(platform, state);
+    const bool read = tilo::DiscoverHost(platform, state);
+    std::printf("discovered: %s\nhost folder: %s\nuninstall key path: %s\nadmin: %s\n", read ? "yes" : "no",
+                state.HostFolder.c_str(), state.UninstallKeyPath.c_str(), state.UserIsAdmin ? "true" : "false");
+    return read ? 0 : 1;
+}
+
+// Writes the carried package to TARGET as the update does, and times the write.
+int InstallPackageCommand(Platform& platform, const Arguments& arguments) {
+    tilo::SharedState state;
+    SetUpLikeTheUpdate(platform, state);
+    LARGE_INTEGER start, stop;
+    QueryPerformanceCounter(&start);
+    const tilo::InstallResult result = tilo::InstallEmbeddedFile(platform, state, "mavu", "3bs", arguments[0]);
+    QueryPerformanceCounter(&stop);
+    const char* name = result == tilo::InstallResult::Installed      ? "installed"
+                       : result == tilo::InstallResult::TargetLocked ? "target-locked"
+                                                                     : "failed";
+    std::printf("result: %s\nms: %.3f\n", name, ElapsedMs(start, stop));
+    return result == tilo::InstallResult::Installed ? 0 : 1;
+}
+
+// A plain CopyFileA, timed the same way, to set the package write beside.
+int CopyFileCommand(Platform&, const Arguments& arguments) {
+    LARGE_INTEGER start, stop;
+    QueryPerformanceCounter(&start);
+    const BOOL copied = CopyFileA(arguments[0].c_str(), arguments[1].c_str(), FALSE);
+    QueryPerformanceCounter(&stop);
+    std::printf("result: %s\nms: %.3f\n", copied ? "copied" : "failed", ElapsedMs(start, stop));
+    return copied ? 0 : 1;
+}
+
 struct Command {
     const char* name;
     const char* parameters;
@@ -66,6 +120,9 @@ const Command kCommands[] = {
     {"describe-windows", "", 0, DescribeWindowsCommand},
     {"resource-digest", "NAME TYPE", 2, ResourceDigestCommand},
     {"message-box", "a|ex STYLE LANGUAGE CAPTION TEXT", 5, MessageBoxCommand},
+    {"discover-host", "", 0, DiscoverHostCommand},
+    {"install-package", "TARGET", 1, InstallPackageCommand},
+    {"copy-file", "SOURCE TARGET", 2, CopyFileCommand},
 };
 
 int Usage() {

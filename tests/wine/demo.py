@@ -7,19 +7,14 @@ With a DISPLAY the boxes appear on it and you answer them; without one it starts
 silent update "modest runapp".
 """
 import os
-import shutil
 import sys
 import time
 from pathlib import Path
 
 import winelib
+from winelib import DOWNLOADS, HOST_FOLDER, UNINSTALL_KEY
 
 DEMO_DIR = Path(os.environ.get("TILO_DEMO_DIR", winelib.SOURCE_DIR / "build" / "demo"))
-LANGUAGE_DIR = winelib.SOURCE_DIR / "demo" / "language"
-HOST_FOLDER = "C:\\Program Files\\Tilo\\"
-DOWNLOADS = "C:\\users\\Public\\Downloads\\"
-UNINSTALL_KEY = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tilo"
-SETTINGS_KEY = "HKEY_CURRENT_USER\\Software\\Vesk's\\Tilo"
 OLD_PACKAGE = b"mavu\x02\x00" + bytes(range(256)) * 16  # version 0: older than the carried version 1
 
 # README, "Exit codes".
@@ -29,23 +24,8 @@ EXIT_CODES = {0: "the package was installed", 1: "declined by the user", 2: "ref
 
 
 def prepare(prefix):
-    prefix.prepare_host_folder(HOST_FOLDER, package=OLD_PACKAGE)
-    languages = sorted(LANGUAGE_DIR.glob("*.lng")) if LANGUAGE_DIR.is_dir() else []
-    for language in languages:
-        target = prefix.unix_path(HOST_FOLDER + "language\\" + language.name)
-        target.parent.mkdir(parents=True, exist_ok=True)
-        shutil.copyfile(language, target)
-    prefix.reg_delete_key(SETTINGS_KEY)
-    prefix.reg_delete_key(UNINSTALL_KEY, view=64)
-    prefix.import_reg(f"""Windows Registry Editor Version 5.00
-
-[{UNINSTALL_KEY}]
-"DisplayName"="Tilo"
-"UninstallString"="{HOST_FOLDER.replace(chr(92), chr(92) * 2)}uninstall.exe"
-"EstimatedSize"=dword:00000001
-""", view=64)
-    updater = prefix.install(winelib.UPDATER, DOWNLOADS + "tilo-update.exe")
-    return languages, updater
+    languages = sorted(winelib.LANGUAGE_DIR.glob("*.lng"))
+    return languages, prefix.prepare_installation(package=OLD_PACKAGE, estimated_size=1)
 
 
 def main():

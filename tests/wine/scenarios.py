@@ -7,16 +7,28 @@
 A scenario raises on the first wrong thing it sees and prints what it saw.
 """
 import hashlib
+import re
+import subprocess
 import sys
 import time
 
 import winelib
-from winelib import IDNO, IDOK, IDYES
+from check_exe import PeImage
+from winelib import DOWNLOADS, HARNESS_FOLDER, HOST_FOLDER, IDNO, IDOK, IDYES, UNINSTALL_KEY
 
 SCENARIOS = {}
 
 NO_HOST_BOX = ("Tilo update", "There's no Tilo installed.\r\nPlease install the program first.")
-EXIT_REFUSED = 2  # README, "Exit codes"
+# README, "Exit codes".
+EXIT_INSTALLED, EXIT_DECLINED, EXIT_REFUSED, EXIT_SELF_CHECK = 0, 1, 2, 3
+
+PACKAGE_TARGET = HOST_FOLDER + "mavu.3bs"
+PACKAGE_TEMPORARY = HOST_FOLDER + "~mavu.3bs.tmp"
+PACKAGE_VERSION = "1"  # the version that the updater states for its package
+OLDER_PACKAGE = b"mavu\x02\x00" + bytes(range(256)) * 16
+NEWER_PACKAGE = b"mavu\x02\x02" + bytes(range(256)) * 16
+# The stand-in hosts of the update scenarios log outside the host folder, which the updater measures.
+HOST_LOG = HARNESS_FOLDER + "\\started.log"
 
 
 def scenario(name, bits):
@@ -131,6 +143,303 @@ def stand_in_host(prefix):
     expect_equal(lines[1], ["ready", "holding"], "ready line")
     expect_equal(prefix.stop_host(host), 0, "exit code")
     expect_equal(host.lines()[-1], ["quit"], "last line")
+
+
+# ---------------------------------------------------------------------------------------------- discovery and
+#                                                                                                the package write
+
+
+def file_bytes(prefix, windows_path):
+    try:
+        return prefix.unix_path(windows_path).read_bytes()
+    except FileNotFoundError:
+        return None
+
+
+def expect_package(prefix, expected, what):
+    """The package file holds exactly `expected` (None: there is none), and no temporary file is left."""
+    actual = file_bytes(prefix, PACKAGE_TARGET)
+    expect(actual is not None or expected is None, f"{what}: {PACKAGE_TARGET} is missing")
+    expect(actual is None or expected is not None, f"{what}: {PACKAGE_TARGET} is there")
+    if actual is not None:
+        expect_equal(len(actual), len(expected), f"{what}: length of {PACKAGE_TARGET}")
+        if actual != expected:
+            first = next(i for i, (a, b) in enumerate(zip(actual, expected)) if a != b)
+            raise AssertionError(f"{what}: {PACKAGE_TARGET} differs from the expected bytes at byte {first}")
+    expect(not prefix.unix_path(PACKAGE_TEMPORARY).exists(), f"{what}: {PACKAGE_TEMPORARY} was left behind")
+
+
+DISCOVERY_CASES = [
+    # what, view of the entry (None: no entry), UninstallString, expected folder (None: ProgramFilesDir\Tilo\)
+    ("entry in the 64-bit view", 64, "C:\\Program Files\\Tilo Native\\uninstall.exe",
+     "C:\\Program Files\\Tilo Native\\"),
+    ("entry only in the 32-bit view (WOW6432Node)", 32, "C:\\Program Files (x86)\\Tilo Old\\uninst.exe",
+     "C:\\Program Files (x86)\\Tilo Old\\"),
+    ("no entry: the default folder", None, None, None),
+]
+
+
+@scenario("discover-host", "64")
+def discover_host(prefix):
+    # DiscoverHost on a 64-bit Windows, through the shared registry's 64-bit view: the native entry, else its
+    # WOW6432Node twin, else "Tilo" in ProgramFilesDir of the 64-bit view.
+    program_files = prefix.reg_query("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir",
+                                     view=64)[1]
+    try:
+        for what, view, uninstall_string, folder in DISCOVERY_CASES:
+            prefix.remove_installation_keys()
+            if view:
+                prefix.import_reg(f"""Windows Registry Editor Version 5.00
+
+[{UNINSTALL_KEY}]
+"UninstallString"="{uninstall_string.replace(chr(92), chr(92) * 2)}"
+""", view=view)
+            run = prefix.run(winelib.CORE_DRIVER, ["discover-host"])
+            print(f"{what}: {run.stdout.strip()!r}")
+            result = fields(run.stdout)
+            expect_equal((run.code, result.get("discovered")), (0, "yes"), f"{what}: discovery ran")
+            expect_equal(result.get("host folder"), folder or program_files + "\\Tilo\\", f"{what}: host folder")
+            expect_equal(result.get("uninstall key path"), "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\",
+                         f"{what}: uninstall key path")
+            expect_equal(result.get("admin"), "true", f"{what}: administrator (Wine's user is one)")
+    finally:
+        prefix.remove_installation_keys()
+
+
+def install_package(prefix, expect_installed=True):
+    """core-driver install-package onto the package target; the boxes it showed."""
+    run = prefix.run_answering(winelib.CORE_DRIVER, ["install-package", PACKAGE_TARGET])
+    print(f"install-package: exit code {run.code}, {run.stdout.strip()!r}, {run.seconds:.2f} s; "
+          f"boxes: {[str(box) for box in run.boxes]}")
+    expect_equal((run.code, fields(run.stdout).get("result")), (0, "installed") if expect_installed else
+                 (1, "target-locked"), "the write's result")
+    return run.boxes
+
+
+@scenario("install-package", "64")
+def install_package_cases(prefix):
+    # The carried package written by InstallEmbeddedFile into a host folder without one, and over a larger
+    # file: afterwards the file is the package, byte for byte and of its exact length.
+    package = winelib.CARRIED_PACKAGE.read_bytes()
+    try:
+        for what, old in (("empty host folder", None), ("over a larger file", bytes(range(256)) * 8192)):
+            prefix.prepare_host_folder(HOST_FOLDER, host=False, package=old)
+            expect_equal(install_package(prefix), [], f"{what}: boxes")
+            expect_package(prefix, package, what)
+    finally:
+        prefix.remove_installation()
+
+
+@scenario("install-package-held", "64")
+def install_package_held(prefix):
+    # Another process (the stand-in host) keeps the package open, sharing nothing, for longer than the write
+    # waits (17 attempts, 256 ms apart): the one error box with the path, the old file as it was, no
+    # temporary file.
+    try:
+        prefix.prepare_host_folder(HOST_FOLDER, package=OLDER_PACKAGE)
+        host = prefix.start_host(HOST_FOLDER, ["hold"])
+        expect_equal(host.lines()[1], ["ready", "holding"], "the host holds the package")
+        boxes = install_package(prefix, expect_installed=False)
+        expect_equal([(box.caption, box.text, box.buttons) for box in boxes],
+                     [("Tilo update", "Can't install file " + PACKAGE_TARGET, [IDOK])], "boxes")
+        expect_equal(host.process.poll(), None, "the host still runs")
+        expect_package(prefix, OLDER_PACKAGE, "after the failed write")
+    finally:
+        prefix.remove_installation()
+
+
+@scenario("install-package-held-briefly", "64")
+def install_package_held_briefly(prefix):
+    # The host lets go of the package after about a second, as a host that is closing does: the write waits
+    # for it and succeeds.
+    try:
+        prefix.prepare_host_folder(HOST_FOLDER, package=OLDER_PACKAGE)
+        host = prefix.start_host(HOST_FOLDER, ["hold", "1000"])
+        expect_equal(host.lines()[1], ["ready", "holding"], "the host holds the package")
+        expect_equal(install_package(prefix), [], "boxes")
+        expect(["released"] in host.lines(), f"the host let go of the package: {host.lines()}")
+        expect_package(prefix, winelib.CARRIED_PACKAGE.read_bytes(), "after the write")
+    finally:
+        prefix.remove_installation()
+
+
+# ---------------------------------------------------------------------------------------------- the update
+
+
+ENGLISH = winelib.LanguageFile("english.lng")
+
+
+def install_question(language):
+    return (language.text("soundquest"),
+            language.block("installask", language.text("liveupdatecaption"),
+                           language.text("diduvud") + " " + PACKAGE_VERSION))
+
+
+def start_question(language):
+    update = language.text("liveupdatecaption")
+    done = language.text("installdone", f"{update} ({language.text('diduvud')} {PACKAGE_VERSION})")
+    return update, done + "\r\n\r\n" + language.text("asktorun")
+
+
+def run_updater(prefix, updater, arguments=(), answers=(), env=None):
+    run = prefix.run_answering(updater, arguments, answers=answers, cwd=DOWNLOADS, env=env)
+    print(f"tilo-update.exe {' '.join(arguments)}: exit code {run.code} after {run.seconds:.2f} s")
+    for box in run.boxes:
+        print(f"  {box} labels {box.labels}")
+    return run
+
+
+def expect_boxes(run, expected):
+    """The boxes (caption, text, buttons, answer) in their order."""
+    expect_equal([(box.caption, box.text, box.buttons, box.clicked) for box in run.boxes], expected, "boxes")
+
+
+def estimated_size(prefix):
+    value = prefix.reg_query(UNINSTALL_KEY, "EstimatedSize", view=64)
+    return value and value[1]
+
+
+def expect_installed(prefix):
+    """The package in place and "EstimatedSize" the host folder's size in KiB."""
+    expect_package(prefix, winelib.CARRIED_PACKAGE.read_bytes(), "after the update")
+    size = prefix.folder_size(HOST_FOLDER)
+    expect_equal(estimated_size(prefix), size >> 10, f"EstimatedSize (64-bit view) for {size} bytes")
+
+
+def expect_host_quit(host):
+    try:
+        code = host.process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        raise AssertionError(f"the running host was not asked to quit: {host.lines()}") from None
+    expect_equal((code, ["quit"] in host.lines()), (0, True), f"the host quit (exit code, log {host.lines()})")
+
+
+def expect_host_restarted(host):
+    """A host started again after the first one quit, with the host folder as its current directory."""
+    deadline = time.monotonic() + 10
+    while True:
+        lines = host.lines()
+        restarts = [line for line in lines[lines.index(["quit"]) + 1:] if line[0] == "started"]
+        if restarts or time.monotonic() > deadline:
+            break
+        time.sleep(0.05)
+    print(f"host log: {lines}")
+    expect_equal([line[1] for line in restarts], [HOST_FOLDER.rstrip("\\")], "the host started again from")
+
+
+@scenario("update-interactive", "64")
+def update_interactive(prefix):
+    # The whole update as a user sees it, answered Yes and Yes with Tilo running: Tilo is asked to quit and
+    # quits, the package is written, its size recorded, and Tilo started again from its folder.
+    with prefix.installation(package=OLDER_PACKAGE) as updater:
+        host = prefix.start_host(HOST_FOLDER, log=HOST_LOG)
+        run = run_updater(prefix, updater, answers=[IDYES, IDYES], env=host.env)
+        expect_boxes(run, [(*install_question(ENGLISH), [IDYES, IDNO], IDYES),
+                           (*start_question(ENGLISH), [IDYES, IDNO], IDYES)])
+        expect_equal(run.code, EXIT_INSTALLED, "exit code")
+        expect_host_quit(host)
+        expect_installed(prefix)
+        expect_host_restarted(host)
+
+
+@scenario("update-modest-runapp", "64")
+def update_modest_runapp(prefix):
+    # The silent update: not one box; Tilo, which holds its package until it has quit, is asked to quit, the
+    # write waits for it, and Tilo is started again.
+    with prefix.installation(package=OLDER_PACKAGE) as updater:
+        host = prefix.start_host(HOST_FOLDER, ["hold"], log=HOST_LOG)
+        run = run_updater(prefix, updater, ["modest", "runapp"], env=host.env)
+        expect_boxes(run, [])
+        expect_equal(run.code, EXIT_INSTALLED, "exit code")
+        expect_host_quit(host)
+        expect_installed(prefix)
+        expect_host_restarted(host)
+
+
+@scenario("update-newer-installed-declined", "64")
+def update_newer_installed_declined(prefix):
+    # A newer package is installed; the user answers No to replacing it: nothing changes, no size record.
+    with prefix.installation(package=NEWER_PACKAGE) as updater:
+        prefix.unix_path(HOST_LOG).unlink(missing_ok=True)
+        run = run_updater(prefix, updater, answers=[IDNO], env={"TILO_HOST_LOG": HOST_LOG})
+        expect_boxes(run, [(ENGLISH.text("soundquest"), ENGLISH.block("olderfilever", "mavu.3bs"), [IDYES, IDNO],
+                            IDNO)])
+        expect_equal(run.code, EXIT_DECLINED, "exit code")
+        expect_package(prefix, NEWER_PACKAGE, "after No")
+        expect_equal(estimated_size(prefix), None, "EstimatedSize")
+        expect(not prefix.unix_path(HOST_LOG).exists(), "no host was started")
+
+
+@scenario("update-host-missing", "64")
+def update_host_missing(prefix):
+    # The uninstall entry names a folder without tilo.exe: the bilingual box, nothing written.
+    with prefix.installation(package=OLDER_PACKAGE, host=False) as updater:
+        run = run_updater(prefix, updater)
+        expect_boxes(run, [(*NO_HOST_BOX, [IDOK], IDOK)])
+        expect_equal(run.code, EXIT_REFUSED, "exit code")
+        expect_package(prefix, OLDER_PACKAGE, "after the refusal")
+        expect_equal(estimated_size(prefix), None, "EstimatedSize")
+
+
+def changed_code_byte(exe):
+    """The exe with one byte of its code changed: the last byte of the alignment padding after a function's
+    ret nearest the middle of .text, made an int3, so that the program runs as before up to its self-check."""
+    image = PeImage(exe)
+    _, address, size, raw = next(section for section in image.sections if section[0] == ".text")
+    middle = raw + size // 2
+    padding = [match.end() - 1 for match in re.finditer(rb"\xc3\x90{3,}", exe[raw:raw + size])
+               if (address + match.end()) % 16 == 0]
+    expect(padding, "no function padding in .text to change")
+    offset = raw + min(padding, key=lambda at: abs(raw + at - middle))
+    return exe[:offset] + b"\xcc" + exe[offset + 1:], offset
+
+
+@scenario("update-tampered", "64")
+def update_tampered(prefix):
+    # A copy of the updater with one byte of its code changed, under another name: its self-check refuses it
+    # with the "badinstaller" text before anything is written.
+    name = "tilo-update-changed.exe"
+    with prefix.installation(package=OLDER_PACKAGE, downloads=("tilo-update.exe", name)):
+        changed, offset = changed_code_byte(winelib.UPDATER.read_bytes())
+        prefix.unix_path(DOWNLOADS + name).write_bytes(changed)
+        print(f"changed the byte at file offset {offset:#x}")
+        run = run_updater(prefix, DOWNLOADS + name)
+        expect_boxes(run, [(ENGLISH.text("progname"), ENGLISH.block("badinstaller"), [IDOK], IDOK)])
+        expect_equal(run.code, EXIT_SELF_CHECK, "exit code")
+        expect_package(prefix, OLDER_PACKAGE, "after the refusal")
+        expect_equal(estimated_size(prefix), None, "EstimatedSize")
+
+
+RUSSIAN_LOCALE = "ru_RU.UTF-8"
+# Wine's relay trace of the message-box calls shows their raw arguments (style and language id).
+RELAY_KEY = "HKEY_CURRENT_USER\\Software\\Wine\\Debug"
+RELAYED_BOX = re.compile(r"Call user32\.MessageBoxExA\(.*,([0-9a-f]{8}),([0-9a-f]{8})\) ret=")
+
+
+@scenario("update-russian", "64")
+def update_russian(prefix):
+    # A Russian Windows (locale 1049, code page 1251): the questions come from russian.lng, in Russian, with
+    # its language id 0x419, which Wine shows in the buttons' labels. Yes to installing, No to starting Tilo.
+    locales = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.lower().split()
+    expect("ru_ru.utf8" in locales, f"the {RUSSIAN_LOCALE} locale is missing: tools/install-deps.sh makes it")
+    russian = winelib.LanguageFile("russian.lng", "cp1251")
+    prefix.import_reg(f"""REGEDIT4
+
+[{RELAY_KEY}]
+"RelayInclude"="user32.MessageBoxA;user32.MessageBoxExA"
+""")
+    try:
+        with prefix.installation(package=OLDER_PACKAGE) as updater:
+            run = run_updater(prefix, updater, answers=[IDYES, IDNO], env={"LANG": RUSSIAN_LOCALE, "WINEDEBUG": "+relay"})
+            expect_boxes(run, [(*install_question(russian), [IDYES, IDNO], IDYES),
+                               (*start_question(russian), [IDYES, IDNO], IDNO)])
+            expect_equal([box.labels for box in run.boxes], [["&Да", "&Нет"]] * 2, "button labels")
+            expect_equal(RELAYED_BOX.findall(run.stdout), [("00042024", "00000419")] * 2,
+                         "style and language id of each MessageBoxExA")
+            expect_equal(run.code, EXIT_INSTALLED, "exit code")
+            expect_installed(prefix)
+    finally:
+        prefix.run("reg", ["delete", RELAY_KEY, "/v", "RelayInclude", "/f"])
 
 
 # ---------------------------------------------------------------------------------------------- main

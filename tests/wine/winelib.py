@@ -11,8 +11,8 @@ import os
 import shutil
 import signal
 import subprocess
-import tempfile
 import time
+from contextlib import contextmanager
 from dataclasses import dataclass, field
 from pathlib import Path
 
@@ -26,11 +26,20 @@ TEST_PROGRAMS = WINDOWS_BUILD_DIR / "tests" / "windows"
 BOXBOT = TEST_PROGRAMS / "boxbot.exe"
 STAND_IN_HOST = TEST_PROGRAMS / "tilo.exe"
 CORE_DRIVER = TEST_PROGRAMS / "core-driver.exe"
+WRITE_BYTES = TEST_PROGRAMS / "write-bytes.exe"
+LANGUAGE_DIR = SOURCE_DIR / "demo" / "language"
 
 # Where the harness keeps its programs and scratch files inside a prefix.
 HARNESS_FOLDER = "C:\\tilo-harness"
 
 IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
+
+# A Tilo installation as the updater looks for it: the uninstall entry (in the 64-bit view on 64-bit Windows)
+# naming the host folder, the user's settings key, and where a downloaded updater lies.
+HOST_FOLDER = "C:\\Program Files\\Tilo\\"
+DOWNLOADS = "C:\\users\\Public\\Downloads\\"
+UNINSTALL_KEY = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tilo"
+SETTINGS_KEY = "HKEY_CURRENT_USER\\Software\\Vesk's\\Tilo"
 
 # Settings of every prefix: no 2-second wait after each closed box (there is no window manager), no crash
 # dialog that would wait for a person (a crash ends the program with an exit code instead).
@@ -112,6 +121,8 @@ class Box:
     text: str
     buttons: list
     clicked: int  # the button that answered it; 0 when a person answers
+    seen: float = 0.0  # when boxbot first saw it, time.time() seconds (within one 20 ms poll)
+    labels: list = field(default_factory=list)  # the button texts, in the box's language
 
     def __str__(self):
         return f"[{self.caption}] {self.text!r} buttons {self.buttons} answered {self.clicked}"
@@ -133,9 +144,11 @@ def parse_boxes(output):
     boxes = []
     for line in output.splitlines():
         fields = line.split("\t")
-        if fields[0] == "BOX" and len(fields) == 7:
+        if fields[0] == "BOX" and len(fields) == 9:
             buttons = [int(b) for b in fields[5].split(",") if b]
-            boxes.append(Box(_unescape(fields[3]), _unescape(fields[4]), buttons, int(fields[6])))
+            labels = [_unescape(label) for label in fields[8].split(",")] if fields[8] else []
+            boxes.append(Box(_unescape(fields[3]), _unescape(fields[4]), buttons, int(fields[6]), float(fields[7]),
+                             labels))
     return boxes
 
 
@@ -144,14 +157,16 @@ class Run:
     code: int
     stdout: str = ""
     boxes: list = field(default_factory=list)
-    seconds: float = 0.0
+    seconds: float = 0.0  # from the start of `wine` to the end of the program
+    started_at: float = 0.0  # time.time() just before `wine` started, to set boxbot's times against
 
 
 @dataclass
 class Host:
-    """A running stand-in host and its log (started.log beside it)."""
+    """A running stand-in host and its log (started.log beside it, or where TILO_HOST_LOG of `env` says)."""
     process: subprocess.Popen
     log: Path
+    env: dict = field(default_factory=dict)
 
     def lines(self):
         """The log's lines, each split at its tabs: ["started", cwd, arguments], ["ready", state], ..."""
@@ -159,6 +174,46 @@ class Host:
             return [line.split("\t") for line in self.log.read_text(errors="replace").splitlines() if line]
         except FileNotFoundError:
             return []
+
+
+# ---------------------------------------------------------------------------------------------- language files
+
+
+class LanguageFile:
+    """The texts of one of Tilo's language files, looked up as the updater looks them up, to know what its
+    boxes must say: "[key]" then the value line; a block goes on to the first blank line, joined with CR LF."""
+
+    def __init__(self, name, encoding="cp1252"):
+        data = (LANGUAGE_DIR / name).read_bytes().split(b"\x1a")[0]
+        self.lines = [line.replace("\r", "") for line in data.decode(encoding).split("\n")]
+
+    def _value_index(self, key):
+        header = "[" + key.lower() + "]"
+        for index, line in enumerate(self.lines[:-1]):
+            if line.lower().startswith(header):
+                return index + 1
+        raise KeyError(key)
+
+    def text(self, key, *arguments):
+        return fill_placeholders(self.lines[self._value_index(key)], arguments)
+
+    def block(self, key, *arguments):
+        index = self._value_index(key)
+        lines = [self.lines[index]]
+        for line in self.lines[index + 1:]:
+            if all(character <= " " for character in line):
+                break
+            lines.append(line)
+        return fill_placeholders("\r\n".join(lines), arguments)
+
+
+def fill_placeholders(text, arguments):
+    """"%1".."%4" in turn, each while the text has it and an argument is there for it."""
+    for number, argument in enumerate(arguments[:4], start=1):
+        if f"%{number}" not in text:
+            break
+        text = text.replace(f"%{number}", argument)
+    return text
 
 
 # ---------------------------------------------------------------------------------------------- prefix
@@ -213,6 +268,11 @@ class Prefix:
             raise HarnessError(f"wineboot failed for {self.path}; see {log}")
         self.import_reg(PREFIX_SETTINGS)
         self.install(BOXBOT, HARNESS_FOLDER + "\\boxbot.exe")
+        # The first boot leaves two services.exe running (Wine 8). With two service managers every service
+        # start waits 10 s for its timeout, and each new desktop (explorer.exe, started again for the next
+        # window after the last one has been idle a while) starts one: a new server starts just one.
+        self.wineserver("-k")
+        self.wineserver("-p")
 
     def wineserver(self, *arguments):
         subprocess.run(["wineserver", *arguments], env=self.env(), stdin=subprocess.DEVNULL,
@@ -262,6 +322,7 @@ class Prefix:
 
     def run(self, program, arguments=(), cwd=None, env=None, timeout=60):
         """Runs a program to its end; its exit code and what it printed."""
+        started_at = time.time()
         started = time.monotonic()
         process, log = self.start(program, arguments, cwd=cwd, env=env)
         try:
@@ -269,7 +330,7 @@ class Prefix:
         except subprocess.TimeoutExpired:
             stop_pid(process.pid)
             raise HarnessError(f"{program} {' '.join(arguments)} did not end within {timeout} s")
-        return Run(code, log.read_text(errors="replace"), seconds=time.monotonic() - started)
+        return Run(code, log.read_text(errors="replace"), seconds=time.monotonic() - started, started_at=started_at)
 
     def run_answering(self, program, arguments=(), answers=(), cwd=None, env=None, timeout=60, observe=False):
         """Runs a program while boxbot watches for its message boxes: it records each box (caption, text) and
@@ -298,14 +359,17 @@ class Prefix:
 
     # -- the stand-in host
 
-    def start_host(self, folder, arguments=(), timeout=30):
+    def start_host(self, folder, arguments=(), timeout=30, log=None):
         """Starts the stand-in tilo.exe of a host folder (a Windows path ending in a backslash), with that folder
         as its current directory, and waits until it holds the mapping, its window and, with "hold", the
-        package file. Its log is `host.log`; its lines are `host.lines()`."""
-        log = self.unix_path(folder) / "started.log"
+        package file. Its log is `host.log` (started.log beside it, or the Windows path `log`, which then
+        goes to it through TILO_HOST_LOG in `host.env`: give that to the updater, and the host it starts
+        logs there too); its lines are `host.lines()`."""
+        env = {"TILO_HOST_LOG": log} if log else {}
+        log = self.unix_path(log) if log else self.unix_path(folder) / "started.log"
         log.unlink(missing_ok=True)
-        process, _ = self.start(folder + "tilo.exe", arguments, cwd=folder)
-        host = Host(process, log)
+        process, _ = self.start(folder + "tilo.exe", arguments, cwd=folder, env=env)
+        host = Host(process, log, env)
         deadline = time.monotonic() + timeout
         while not any(line[0] == "ready" for line in host.lines()):
             if process.poll() is not None or time.monotonic() > deadline:
@@ -323,6 +387,64 @@ class Prefix:
         except subprocess.TimeoutExpired:
             stop_pid(host.process.pid)
             raise HarnessError("the stand-in host did not quit on WM_QUIT") from None
+
+    def stop_all_hosts(self, timeout=15):
+        """Ends every stand-in host of the prefix, ours or started by the updater: WM_QUIT to the window of
+        class TTiloMainForm until there is none."""
+        deadline = time.monotonic() + timeout
+        while self.run(HARNESS_FOLDER + "\\boxbot.exe", ["post-quit", "TTiloMainForm"]).code == 0:
+            if time.monotonic() > deadline:
+                raise HarnessError("a stand-in host did not quit on WM_QUIT")
+            time.sleep(0.05)
+
+    # -- a Tilo installation
+
+    def prepare_installation(self, folder=HOST_FOLDER, package=None, host=True, languages=True,
+                             estimated_size=None, updater_name="tilo-update.exe"):
+        """A fresh Tilo installation: the host folder (the stand-in tilo.exe unless `host` is false, a
+        "mavu.3bs" with the bytes `package`, the language files of demo/language), its uninstall entry in the
+        64-bit view (with "EstimatedSize" when given), no settings key, and the updater in the Downloads folder.
+        Returns the Windows path of the updater."""
+        self.remove_installation_keys()
+        self.prepare_host_folder(folder, host=host, package=package, files={
+            "language\\" + language.name: language.read_bytes()
+            for language in (sorted(LANGUAGE_DIR.glob("*.lng")) if languages else [])})
+        size = f'"EstimatedSize"=dword:{estimated_size:08x}\n' if estimated_size is not None else ""
+        self.import_reg(f"""Windows Registry Editor Version 5.00
+
+[{UNINSTALL_KEY}]
+"DisplayName"="Tilo"
+"UninstallString"="{folder.replace(chr(92), chr(92) * 2)}uninstall.exe"
+{size}""", view=64)
+        return self.install(UPDATER, DOWNLOADS + updater_name)
+
+    def remove_installation_keys(self):
+        """The uninstall entry in both views and the settings key."""
+        for view in (64, 32):
+            self.reg_delete_key(UNINSTALL_KEY, view=view)
+        self.reg_delete_key(SETTINGS_KEY)
+
+    def remove_installation(self, folder=HOST_FOLDER, downloads=()):
+        """Undoes prepare_installation and what an update did: ends the hosts, removes the folder, the keys and
+        the files of `downloads` (names in the Downloads folder)."""
+        self.stop_all_hosts()
+        shutil.rmtree(self.unix_path(folder), ignore_errors=True)
+        for name in downloads:
+            self.unix_path(DOWNLOADS + name).unlink(missing_ok=True)
+        self.remove_installation_keys()
+
+    @contextmanager
+    def installation(self, folder=HOST_FOLDER, downloads=("tilo-update.exe",), **preparation):
+        """prepare_installation for a `with` block that removes it again however the block ends; gives the
+        updater's Windows path."""
+        try:
+            yield self.prepare_installation(folder, **preparation)
+        finally:
+            self.remove_installation(folder, downloads)
+
+    def folder_size(self, folder):
+        """The bytes of all files below a folder of the prefix."""
+        return sum(path.stat().st_size for path in self.unix_path(folder).rglob("*") if path.is_file())
 
     # -- registry
 
