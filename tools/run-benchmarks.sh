@@ -17,3 +17,4 @@ run() {
 
 echo "== Language files: LoadLanguage and the update's lookups, against a plain read of the same bytes"
 run lang_benchmark
+echo "== The updater under Wine: package write, time to the first question, silent update, size" && python3 tests/wine/measure.py
