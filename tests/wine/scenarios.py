@@ -149,24 +149,26 @@ def stand_in_host(prefix):
 #                                                                                                the package write
 
 
-def file_bytes(prefix, windows_path):
-    try:
-        return prefix.unix_path(windows_path).read_bytes()
-    except FileNotFoundError:
-        return None
-
-
 def expect_package(prefix, expected, what):
-    """The package file holds exactly `expected` (None: there is none), and no temporary file is left."""
-    actual = file_bytes(prefix, PACKAGE_TARGET)
-    expect(actual is not None or expected is None, f"{what}: {PACKAGE_TARGET} is missing")
-    expect(actual is None or expected is not None, f"{what}: {PACKAGE_TARGET} is there")
-    if actual is not None:
-        expect_equal(len(actual), len(expected), f"{what}: length of {PACKAGE_TARGET}")
-        if actual != expected:
-            first = next(i for i, (a, b) in enumerate(zip(actual, expected)) if a != b)
-            raise AssertionError(f"{what}: {PACKAGE_TARGET} differs from the expected bytes at byte {first}")
+    """The package file holds exactly the bytes `expected`, and no temporary file is left beside it."""
+    target = prefix.unix_path(PACKAGE_TARGET)
+    expect(target.is_file(), f"{what}: {PACKAGE_TARGET} is missing")
+    actual = target.read_bytes()
+    expect_equal(len(actual), len(expected), f"{what}: length of {PACKAGE_TARGET}")
+    if actual != expected:
+        first = next(i for i, (a, b) in enumerate(zip(actual, expected)) if a != b)
+        raise AssertionError(f"{what}: {PACKAGE_TARGET} differs from the expected bytes at byte {first}")
     expect(not prefix.unix_path(PACKAGE_TEMPORARY).exists(), f"{what}: {PACKAGE_TEMPORARY} was left behind")
+
+
+def wait_for_log_line(host, line, timeout=5):
+    """Whether the host's log gets the line (the host writes it just after the fact)."""
+    deadline = time.monotonic() + timeout
+    while line not in host.lines():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.05)
+    return True
 
 
 DISCOVERY_CASES = [
@@ -257,7 +259,7 @@ def install_package_held_briefly(prefix):
         host = prefix.start_host(HOST_FOLDER, ["hold", "1000"])
         expect_equal(host.lines()[1], ["ready", "holding"], "the host holds the package")
         expect_equal(install_package(prefix), [], "boxes")
-        expect(["released"] in host.lines(), f"the host let go of the package: {host.lines()}")
+        expect(wait_for_log_line(host, ["released"]), f"the host let go of the package: {host.lines()}")
         expect_package(prefix, winelib.CARRIED_PACKAGE.read_bytes(), "after the write")
     finally:
         prefix.remove_installation()
@@ -315,11 +317,11 @@ def expect_host_quit(host):
 
 
 def expect_host_restarted(host):
-    """A host started again after the first one quit, with the host folder as its current directory."""
+    """A second host started (by the updater), with the host folder as its current directory."""
     deadline = time.monotonic() + 10
     while True:
         lines = host.lines()
-        restarts = [line for line in lines[lines.index(["quit"]) + 1:] if line[0] == "started"]
+        restarts = [line for line in lines[1:] if line[0] == "started"]
         if restarts or time.monotonic() > deadline:
             break
         time.sleep(0.05)
