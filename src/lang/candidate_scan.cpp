@@ -1,7 +1,16 @@
 #include "lang/candidate_scan.h"
 
-#if defined(__SSE2__)
+// On x86 the scan uses SSE2, or AVX2, where the processor has them (asked at run time): the 32-bit Windows
+// build has neither as its baseline, yet practically every processor that runs it has SSE2.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define TILO_SCAN_X86 1
 #include <immintrin.h>
+#endif
+// 32-bit Windows keeps the stack only 4-byte aligned: the vector scans align their own frames.
+#if defined(__i386__)
+#define TILO_ALIGNED_ENTRY __attribute__((force_align_arg_pointer))
+#else
+#define TILO_ALIGNED_ENTRY
 #endif
 
 namespace tilo {
@@ -22,9 +31,9 @@ struct Needle {
     std::size_t length;
 };
 
-#if defined(__SSE2__)
+#if defined(TILO_SCAN_X86)
 // The events of the 16 indexes from `at`, one bit each.
-unsigned EventsSse2(const char* data, std::size_t at, const Needle& needle) {
+__attribute__((target("sse2"))) unsigned EventsSse2(const char* data, std::size_t at, const Needle& needle) {
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 1));
     const __m128i later = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + needle.length - 1));
@@ -37,11 +46,19 @@ unsigned EventsSse2(const char* data, std::size_t at, const Needle& needle) {
     const __m128i ctrlZ = _mm_cmpeq_epi8(here, _mm_set1_epi8(kCtrlZ));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(candidate, loneCr), ctrlZ)));
 }
-#endif
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define TILO_SCAN_AVX2 1
-// The same for 32 indexes, where the processor has AVX2 (chosen at run time).
+// Advances `i` while the loads stay inside the buffer; true with `i` at the event found.
+TILO_ALIGNED_ENTRY __attribute__((target("sse2"))) bool ScanSse2(const char* data, std::size_t& i, std::size_t end,
+                                              const Needle& needle) {
+    for (; i + needle.length + 15 <= end; i += 16)
+        if (const unsigned mask = EventsSse2(data, i, needle)) {
+            i += static_cast<std::size_t>(__builtin_ctz(mask));
+            return true;
+        }
+    return false;
+}
+
+// The same for 32 indexes, where the processor has AVX2.
 __attribute__((target("avx2"))) unsigned EventsAvx2(const char* data, std::size_t at, const Needle& needle) {
     const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
     const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 1));
@@ -58,7 +75,7 @@ __attribute__((target("avx2"))) unsigned EventsAvx2(const char* data, std::size_
 }
 
 // Advances `i` while the loads stay inside the buffer; true with `i` at the event found.
-__attribute__((target("avx2"))) bool ScanAvx2(const char* data, std::size_t& i, std::size_t end,
+TILO_ALIGNED_ENTRY __attribute__((target("avx2"))) bool ScanAvx2(const char* data, std::size_t& i, std::size_t end,
                                               const Needle& needle) {
     for (; i + needle.length + 63 <= end; i += 64) {
         const unsigned low = EventsAvx2(data, i, needle);
@@ -81,23 +98,48 @@ bool IsCandidate(const char* data, std::size_t at, std::size_t end, std::string_
            data[at + length - 1] == lowerPrefix[length - 1];
 }
 
-std::size_t FirstEvent(const char* data, std::size_t from, std::size_t end, std::string_view lowerPrefix) {
+bool ScanWidthAvailable(ScanWidth width) {
+    switch (width) {
+    case ScanWidth::Bytes:
+        return true;
+#if defined(TILO_SCAN_X86)
+    case ScanWidth::Sse2: {
+        static const bool sse2 = __builtin_cpu_supports("sse2");
+        return sse2;
+    }
+    case ScanWidth::Avx2: {
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        return avx2;
+    }
+#else
+    case ScanWidth::Sse2:
+    case ScanWidth::Avx2:
+        break;
+#endif
+    }
+    return false;
+}
+
+std::size_t FirstEventScanning(ScanWidth width, const char* data, std::size_t from, std::size_t end,
+                               std::string_view lowerPrefix) {
     [[maybe_unused]] const Needle needle{lowerPrefix[0], lowerPrefix[1], FoldFor(lowerPrefix[1]), lowerPrefix.back(),
-                        lowerPrefix.size()};
+                                         lowerPrefix.size()};
     std::size_t i = from;
     // The loads of a round read up to index i + length + 14 ("later") and i + 16 ("next"); length >= 2.
-#if defined(TILO_SCAN_AVX2)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && ScanAvx2(data, i, end, needle)) return i;
-#endif
-#if defined(__SSE2__)
-    for (; i + needle.length + 15 <= end; i += 16)
-        if (const unsigned mask = EventsSse2(data, i, needle))
-            return i + static_cast<std::size_t>(__builtin_ctz(mask));
+#if defined(TILO_SCAN_X86)
+    if (width == ScanWidth::Avx2 && ScanAvx2(data, i, end, needle)) return i;
+    if (width != ScanWidth::Bytes && ScanSse2(data, i, end, needle)) return i;
 #endif
     for (; i < end; ++i)
         if (IsCandidate(data, i, end, lowerPrefix) || IsLoneCrOrCtrlZ(data, i, end)) return i;
     return end;
+}
+
+std::size_t FirstEvent(const char* data, std::size_t from, std::size_t end, std::string_view lowerPrefix) {
+    static const ScanWidth widest = ScanWidthAvailable(ScanWidth::Avx2)   ? ScanWidth::Avx2
+                                    : ScanWidthAvailable(ScanWidth::Sse2) ? ScanWidth::Sse2
+                                                                          : ScanWidth::Bytes;
+    return FirstEventScanning(widest, data, from, end, lowerPrefix);
 }
 
 }  // namespace tilo

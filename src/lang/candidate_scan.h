@@ -15,6 +15,13 @@ bool IsCandidate(const char* data, std::size_t at, std::size_t end, std::string_
 // The first index in [from, end) that holds an event: a candidate, a CR that may be dropped from its line (one
 // not followed by LF; a CR at the end of the buffer counts, as its follower is not known), or a Ctrl-Z;
 // `end` when there is none. Needs from + length <= end.
+// Scans with the widest vectors the processor has.
 std::size_t FirstEvent(const char* data, std::size_t from, std::size_t end, std::string_view lowerPrefix);
+
+// The same with the vectors of a given width, all of which must find the same event.
+enum class ScanWidth { Bytes, Sse2, Avx2 };
+bool ScanWidthAvailable(ScanWidth width);
+std::size_t FirstEventScanning(ScanWidth width, const char* data, std::size_t from, std::size_t end,
+                               std::string_view lowerPrefix);
 
 }  // namespace tilo
