@@ -1,6 +1,7 @@
 #include "driver/program_entry.h"
 
 #include <new>
+#include <string>
 
 #include "driver/errors.h"
 #include "driver/shared_state.h"
@@ -18,21 +19,21 @@ int RunProgramEntry(Platform& platform) {
     LangUnit lang(platform, state);
     OwnedKernelHandle hostMapping;
     // Errors that no step of the update handles end here: one clear box, never a crash dialog.
+    std::string english, russian;
     try {
         return ExitCodeOf(RunUpdate(platform, state, lang, hostMapping));
     } catch (const UpdaterError& error) {
-        state.SharedRegistry->CloseKey();
-        ShowErrorBilingual(platform, state, error.English() + "\r\nThe update has stopped.",
-                           error.Russian() + "\r\nОбновление остановлено.");
+        english = error.English();
+        russian = error.Russian();
     } catch (const std::bad_alloc&) {
-        state.SharedRegistry->CloseKey();
-        ShowErrorBilingual(platform, state, "There is not enough memory to go on.\r\nThe update has stopped.",
-                           "Недостаточно памяти.\r\nОбновление остановлено.");
+        english = "There is not enough memory to go on.";
+        russian = "Недостаточно памяти.";
     } catch (const std::exception&) {
-        state.SharedRegistry->CloseKey();
-        ShowErrorBilingual(platform, state, "An unexpected error occurred.\r\nThe update has stopped.",
-                           "Произошла непредвиденная ошибка.\r\nОбновление остановлено.");
+        english = "An unexpected error occurred.";
+        russian = "Произошла непредвиденная ошибка.";
     }
+    state.SharedRegistry->CloseKey();
+    ShowErrorBilingual(platform, state, english + "\r\nThe update has stopped.", russian + "\r\nОбновление остановлено.");
     return kExitUnexpectedError;
 }
 

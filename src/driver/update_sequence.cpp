@@ -167,6 +167,8 @@ private:
         if (size != -1) registry.WriteInteger("EstimatedSize", size);
     }
 
+    // "liveupdatecaption" is looked up twice on purpose: a key missing from the active file falls back
+    // differently the first time, so the order of the lookups shows in the texts.
     bool AskToStartHost() {
         const std::string caption = lang_.LookupText("liveupdatecaption");
         const std::string updateCaption = lang_.LookupText("liveupdatecaption");
