@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/shared_state.h"
+#include "core/shared_state.h"
 #include "fake/fake_windows.h"
 #include "lang/lang_unit.h"
 #include "lang/line_reader.h"

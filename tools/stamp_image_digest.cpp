@@ -5,8 +5,8 @@
 #include <iterator>
 #include <vector>
 
-#include "driver/image_digest.h"
 #include "openssl_digests.h"
+#include "update/image_digest.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

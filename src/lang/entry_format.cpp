@@ -1,11 +1,8 @@
 #include "lang/entry_format.h"
 
+#include "core/text.h"
+
 namespace tilo {
-namespace {
-
-char LowerAsciiChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
 
 bool IsHeaderLine(std::string_view line, std::string_view lowerKey) {
     if (line.size() < lowerKey.size() + 2 || line.front() != '[') return false;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "driver/errors.h"
-#include "driver/registry_object.h"
+#include "core/errors.h"
+#include "core/registry_object.h"
 #include "lang/entry_format.h"
 #include "lang/integer_text.h"
 #include "lang/placeholders.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/shared_state.h"
+#include "core/shared_state.h"
 #include "lang/line_reader.h"
 #include "platform/platform.h"
 

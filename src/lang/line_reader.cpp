@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/text.h"
 #include "lang/candidate_scan.h"
 
 namespace tilo {
 namespace {
 
 constexpr char kCtrlZ = 26;
-
-char LowerAsciiChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Appends [begin, end) to `line` without its CR bytes.
 void AppendWithoutCr(std::string& line, const char* begin, const char* end) {

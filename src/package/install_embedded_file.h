@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/shared_state.h"
+#include "core/shared_state.h"
 
 namespace tilo {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/host_discovery.h"
+#include "core/text.h"
 #include "platform/owned.h"
 #include "sysinfo/windows_edition.h"
 

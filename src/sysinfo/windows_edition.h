@@ -2,7 +2,7 @@
 // A one-line English description of the running Windows, and the 64-bit flag derived from it.
 #include <string>
 
-#include "driver/pseudo_random.h"
+#include "core/pseudo_random.h"
 #include "platform/platform.h"
 
 namespace tilo {

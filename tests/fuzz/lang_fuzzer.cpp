@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/errors.h"
-#include "driver/shared_state.h"
+#include "core/errors.h"
+#include "core/shared_state.h"
 #include "fake/fake_windows.h"
 #include "lang/entry_format.h"
 #include "lang/integer_text.h"

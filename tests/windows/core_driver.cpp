@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "driver/host_discovery.h"
-#include "driver/pseudo_random.h"
-#include "driver/shared_state.h"
+#include "core/pseudo_random.h"
+#include "core/shared_state.h"
 #include "package/install_embedded_file.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/windows_api.h"
 #include "sysinfo/windows_edition.h"
+#include "update/host_discovery.h"
+#include "update/start_up.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // tilo-update.exe's entry: harden the DLL search first, then hand the seam to the core.
-#include "driver/program_entry.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/windows_api.h"
+#include "update/program_entry.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/shared_state.h"
+#include "core/shared_state.h"
 #include "fake/fake_windows.h"
 #include "lang/lang_unit.h"
 

@@ -1,7 +1,7 @@
 // Loading the language: listing, base files, the header check of every file and the choice of the active file.
 #include <gtest/gtest.h>
 
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "lang_fixture.h"
 
 namespace tilo::langtest {

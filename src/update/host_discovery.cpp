@@ -1,6 +1,6 @@
-#include "driver/host_discovery.h"
+#include "update/host_discovery.h"
 
-#include "driver/errors.h"
+#include "core/errors.h"
 
 namespace tilo {
 namespace {
@@ -44,10 +44,6 @@ std::string Wow6432Path(const std::string& path) {
 }
 
 }  // namespace
-
-void AddTrailingBackslash(std::string& folder) {
-    if (!folder.empty() && folder.back() != '\\') folder += '\\';
-}
 
 std::optional<std::string> FolderFromUninstallString(const std::string& uninstallString) {
     if (uninstallString.size() < 2) return std::nullopt;

@@ -1,6 +1,6 @@
 #pragma once
 // The ties to the host application as a process: is it running, and starting it.
-#include "driver/shared_state.h"
+#include "core/shared_state.h"
 #include "platform/owned.h"
 
 namespace tilo {

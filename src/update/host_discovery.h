@@ -3,12 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "driver/shared_state.h"
+#include "core/shared_state.h"
 
 namespace tilo {
-
-// Appends "\" unless the text is empty or already ends in one.
-void AddTrailingBackslash(std::string& folder);
 
 // The folder of an UninstallString, cut at the last backslash before its last character (quotes and arguments
 // kept); nothing when there is no such backslash.

@@ -1,13 +1,14 @@
-#include "driver/update_sequence.h"
+#include "update/update_sequence.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "driver/host_process.h"
-#include "driver/program_entry.h"
 #include "fake/fake_windows.h"
-#include "unit/driver/test_image.h"
+#include "unit/update/test_image.h"
+#include "update/host_process.h"
+#include "update/program_entry.h"
+#include "update/start_up.h"
 
 namespace tilo {
 namespace {

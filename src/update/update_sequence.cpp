@@ -1,9 +1,9 @@
-#include "driver/update_sequence.h"
+#include "update/update_sequence.h"
 
-#include "driver/host_discovery.h"
-#include "driver/host_process.h"
-#include "driver/self_check.h"
 #include "package/install_embedded_file.h"
+#include "update/host_discovery.h"
+#include "update/host_process.h"
+#include "update/self_check.h"
 
 namespace tilo {
 namespace {

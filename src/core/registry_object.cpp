@@ -1,6 +1,6 @@
-#include "driver/registry_object.h"
+#include "core/registry_object.h"
 
-#include "driver/errors.h"
+#include "core/errors.h"
 
 namespace tilo {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The update itself: one straight sequence of checks, questions and actions, run once per process.
-#include "driver/shared_state.h"
+#include "core/shared_state.h"
 #include "lang/lang_unit.h"
 #include "platform/owned.h"
 

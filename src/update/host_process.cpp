@@ -1,8 +1,8 @@
-#include "driver/host_process.h"
+#include "update/host_process.h"
 
 #include <deque>
 
-#include "driver/host_discovery.h"
+#include "update/host_discovery.h"
 
 namespace tilo {
 

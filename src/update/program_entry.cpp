@@ -1,12 +1,13 @@
-#include "driver/program_entry.h"
+#include "update/program_entry.h"
 
 #include <new>
 #include <string>
 
-#include "driver/errors.h"
-#include "driver/shared_state.h"
-#include "driver/update_sequence.h"
+#include "core/errors.h"
+#include "core/shared_state.h"
 #include "lang/lang_unit.h"
+#include "update/start_up.h"
+#include "update/update_sequence.h"
 
 namespace tilo {
 

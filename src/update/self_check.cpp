@@ -1,11 +1,11 @@
-#include "driver/self_check.h"
+#include "update/self_check.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "driver/image_digest.h"
 #include "platform/owned.h"
+#include "update/image_digest.h"
 
 namespace tilo {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/image_digest.h"
 #include "fake/fake_windows.h"
+#include "update/image_digest.h"
 
 namespace tilo::test_image {
 

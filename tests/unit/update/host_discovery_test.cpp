@@ -1,8 +1,8 @@
-#include "driver/host_discovery.h"
+#include "update/host_discovery.h"
 
 #include <gtest/gtest.h>
 
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "fake/fake_windows.h"
 
 namespace tilo {
@@ -13,18 +13,6 @@ using fake::FakeWindows;
 const std::string kCurrentVersion = "Software\\Microsoft\\Windows\\CurrentVersion";
 const std::string kNativeEntry = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tilo";
 const std::string kWowEntry = "Software\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tilo";
-
-TEST(AddTrailingBackslash, AppendsOnlyWhereMissing) {
-    static const struct {
-        const char* in;
-        const char* out;
-    } cases[] = {{"", ""}, {"C:", "C:\\"}, {"C:\\", "C:\\"}, {"Tilo", "Tilo\\"}, {"a\\b\\\\", "a\\b\\\\"}};
-    for (const auto& row : cases) {
-        std::string folder = row.in;
-        AddTrailingBackslash(folder);
-        EXPECT_EQ(folder, row.out) << "in: " << row.in;
-    }
-}
 
 TEST(FolderFromUninstallString, CutsBeforeTheLastCharacter) {
     static const struct {

@@ -4,8 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "driver/pseudo_random.h"
-#include "driver/registry_object.h"
+#include "core/pseudo_random.h"
+#include "core/registry_object.h"
+#include "core/text.h"
 #include "platform/platform.h"
 
 namespace tilo {
@@ -32,14 +33,8 @@ struct SharedState {
     std::optional<RegistryObject> SharedRegistry;
 };
 
-// The start-up of the process: seed, locale, Windows description, registry view, first switch.
-void InitSharedState(Platform& platform, SharedState& state);
-
 // True for the Russian-speaking locale ids, compared whole.
 bool IsRussianLocale(std::uint32_t localeId);
-
-// Lowers A to Z only; every other byte stays.
-std::string LowerAscii(std::string text);
 
 // The hard-coded error box: Russian through MessageBoxExA with language 25 on Russian locales, else English.
 void ShowErrorBilingual(Platform& platform, const SharedState& state, const std::string& english,

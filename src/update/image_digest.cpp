@@ -1,4 +1,4 @@
-#include "driver/image_digest.h"
+#include "update/image_digest.h"
 
 #include <algorithm>
 #include <cstring>

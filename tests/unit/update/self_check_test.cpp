@@ -1,12 +1,12 @@
-#include "driver/self_check.h"
+#include "update/self_check.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "driver/image_digest.h"
 #include "fake/fake_windows.h"
-#include "unit/driver/test_image.h"
+#include "unit/update/test_image.h"
+#include "update/image_digest.h"
 
 namespace tilo {
 namespace {

@@ -1,0 +1,10 @@
+#pragma once
+// The start of the process, before the update: the record filled from the system and the command line.
+#include "core/shared_state.h"
+
+namespace tilo {
+
+// Seed, locale, Windows description, registry view, first switch.
+void InitSharedState(Platform& platform, SharedState& state);
+
+}  // namespace tilo
