@@ -1,0 +1,20 @@
+#pragma once
+// System DLLs that only some runs need (user32 for a box, shell32 or ole32 for starting the host, ...): loaded
+// on first use, from the system folder only, so that a run that never needs them never maps them.
+#include "platform/win32/windows_api.h"
+
+namespace tilo::win32 {
+
+// The module of a system DLL: the one already mapped, else loaded from the system folder; nullptr on failure.
+HMODULE LoadSystemLibrary(const char* dll);
+
+// A function of a system DLL; nullptr when the DLL or the function is missing. Callers keep the result in a
+// function-local static, so each function is looked up once.
+template <typename Function>
+Function SystemFunction(const char* dll, const char* name) {
+    const HMODULE module = LoadSystemLibrary(dll);
+    if (module == nullptr) return nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
+
+}  // namespace tilo::win32
