@@ -14,6 +14,9 @@ namespace tilo {
 inline const std::string kWindowsCurrentVersionPath = "Software\\Microsoft\\Windows\\CurrentVersion\\";
 inline const std::string kMakerPath = "Software\\Vesk's\\";
 
+// Where HostFolder came from, for the run log.
+enum class HostFolderOrigin { ProgramFilesDefault, UninstallEntry, LastRunFolder };
+
 struct SharedState {
     std::string PackageNameKey;
     std::string PackageFileName;
@@ -24,6 +27,11 @@ struct SharedState {
     std::string CaptionEnglish;
     std::string HostFolder;
     std::string UninstallKeyPath;
+    // The host's uninstall entry that held "UninstallString": its path under HKEY_LOCAL_MACHINE and the access
+    // mask (so the registry view) it was read with. An empty path: no entry, and no size record is written.
+    std::string UninstallEntryPath;
+    std::uint32_t UninstallEntryAccess = 0;
+    HostFolderOrigin HostFolderFrom = HostFolderOrigin::ProgramFilesDefault;
     bool UserIsAdmin = false;
     std::string FirstSwitch;
     std::uint32_t UserLocaleId = 0;

@@ -46,6 +46,13 @@ std::string Wow6432Path(const std::string& path) {
 }  // namespace
 
 std::optional<std::string> FolderFromUninstallString(const std::string& uninstallString) {
+    // Uninstallers often write "C:\...\unins000.exe" /ARGS: the folder is that of the quoted path.
+    if (!uninstallString.empty() && uninstallString.front() == '"') {
+        const std::string path = uninstallString.substr(1, uninstallString.find('"', 1) - 1);
+        const auto backslash = path.rfind('\\');
+        if (backslash == std::string::npos) return std::nullopt;
+        return path.substr(0, backslash + 1);
+    }
     if (uninstallString.size() < 2) return std::nullopt;
     const auto backslash = uninstallString.rfind('\\', uninstallString.size() - 2);
     if (backslash == std::string::npos) return std::nullopt;
@@ -66,11 +73,19 @@ bool DiscoverHost(Platform& platform, SharedState& state) {
     state.UninstallKeyPath = kWindowsCurrentVersionPath + "Uninstall\\";
     state.HostFolder = programFiles + state.HostName;
 
-    // A value with no folder to cut (empty, a bare file name) keeps the default folder.
-    auto entry = UninstallString(registry, state.UninstallKeyPath + state.HostName);
-    if (!entry) entry = UninstallString(registry, Wow6432Path(state.UninstallKeyPath) + state.HostName);
-    if (entry) {
-        if (const auto folder = FolderFromUninstallString(*entry)) state.HostFolder = *folder;
+    // The native entry, else its 32-bit twin. A value with no folder to cut (empty, a bare file name) keeps the
+    // default folder, but the entry is still the one that the size record goes to.
+    for (const std::string& entryPath : {state.UninstallKeyPath + state.HostName,
+                                         Wow6432Path(state.UninstallKeyPath) + state.HostName}) {
+        const auto value = UninstallString(registry, entryPath);
+        if (!value) continue;
+        state.UninstallEntryPath = entryPath;
+        state.UninstallEntryAccess = registry.Access();
+        if (const auto folder = FolderFromUninstallString(*value)) {
+            state.HostFolder = *folder;
+            state.HostFolderFrom = HostFolderOrigin::UninstallEntry;
+        }
+        break;
     }
     AddTrailingBackslash(state.HostFolder);
     return true;

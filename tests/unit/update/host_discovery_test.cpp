@@ -14,14 +14,23 @@ const std::string kCurrentVersion = "Software\\Microsoft\\Windows\\CurrentVersio
 const std::string kNativeEntry = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tilo";
 const std::string kWowEntry = "Software\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tilo";
 
-TEST(FolderFromUninstallString, CutsBeforeTheLastCharacter) {
+TEST(FolderFromUninstallString, CutsTheFolder) {
     static const struct {
         const char* value;
         const char* folder;  // nullptr: nothing to cut
     } cases[] = {
         {"C:\\Program Files\\Tilo\\unins000.exe", "C:\\Program Files\\Tilo\\"},
         {"C:\\Games\\Tilo\\", "C:\\Games\\"},  // the last character is never examined
-        {"\"C:\\Program Files\\Tilo\\unins000.exe\"", "\"C:\\Program Files\\Tilo\\"},
+        // A leading quote: the folder of the quoted path, whatever follows the closing quote.
+        {"\"C:\\Program Files\\Tilo\\unins000.exe\"", "C:\\Program Files\\Tilo\\"},
+        {"\"C:\\Program Files\\Tilo\\unins000.exe\" /SILENT /LOG=\"C:\\logs\\u.txt\"", "C:\\Program Files\\Tilo\\"},
+        {"\"C:\\Games\\Tilo\\\"", "C:\\Games\\Tilo\\"},
+        {"\"C:\\Tilo\\unins000.exe", "C:\\Tilo\\"},  // no closing quote: the rest is the path
+        {"\"unins000.exe\" C:\\x\\y", nullptr},
+        {"\"\"", nullptr},
+        {"\"", nullptr},
+        // Quotes elsewhere are kept, as ever.
+        {"C:\\Tilo\\\"u.exe\"", "C:\\Tilo\\"},
         {"C:\\Tilo\\unins000.exe /LOG=C:\\logs\\u.txt", "C:\\Tilo\\unins000.exe /LOG=C:\\logs\\"},
         {"C:\\x", "C:\\"},
         {"unins000.exe", nullptr},
@@ -59,6 +68,7 @@ struct Discovery {
 };
 
 TEST(DiscoverHost, FindsTheFolder) {
+    using Origin = HostFolderOrigin;
     static const struct {
         const char* name;
         const char* programFiles;   // nullptr: no value
@@ -66,22 +76,31 @@ TEST(DiscoverHost, FindsTheFolder) {
         bool nativeKeyOnly;
         const char* wowEntry;
         const char* folder;
+        const std::string* entry;  // the entry that the size record goes to; nullptr: none
+        Origin origin;
     } cases[] = {
-        {"nothing at all", nullptr, nullptr, false, nullptr, "Tilo\\"},
-        {"default under Program Files", "C:\\Program Files", nullptr, false, nullptr, "C:\\Program Files\\Tilo\\"},
-        {"Program Files with backslash", "C:\\PF\\", nullptr, false, nullptr, "C:\\PF\\Tilo\\"},
+        {"nothing at all", nullptr, nullptr, false, nullptr, "Tilo\\", nullptr, Origin::ProgramFilesDefault},
+        {"default under Program Files", "C:\\Program Files", nullptr, false, nullptr, "C:\\Program Files\\Tilo\\",
+         nullptr, Origin::ProgramFilesDefault},
+        {"Program Files with backslash", "C:\\PF\\", nullptr, false, nullptr, "C:\\PF\\Tilo\\", nullptr,
+         Origin::ProgramFilesDefault},
         {"native entry", "C:\\Program Files", "D:\\Apps\\Tilo\\unins000.exe", false, "E:\\Old\\unins.exe",
-         "D:\\Apps\\Tilo\\"},
+         "D:\\Apps\\Tilo\\", &kNativeEntry, Origin::UninstallEntry},
         {"entry only in the 32-bit branch", "C:\\Program Files", nullptr, false, "E:\\Tilo32\\unins000.exe",
-         "E:\\Tilo32\\"},
+         "E:\\Tilo32\\", &kWowEntry, Origin::UninstallEntry},
         {"native key without the value falls through", "C:\\PF", "", true, "E:\\Tilo32\\unins000.exe",
-         "E:\\Tilo32\\"},
+         "E:\\Tilo32\\", &kWowEntry, Origin::UninstallEntry},
         {"quoted", nullptr, "\"C:\\Program Files\\Tilo\\unins000.exe\"", false, nullptr,
-         "\"C:\\Program Files\\Tilo\\"},
-        {"value ending in a backslash", nullptr, "C:\\Games\\Tilo\\", false, nullptr, "C:\\Games\\"},
+         "C:\\Program Files\\Tilo\\", &kNativeEntry, Origin::UninstallEntry},
+        {"quoted with arguments in the 32-bit branch", nullptr, nullptr, false,
+         "\"C:\\Program Files (x86)\\Tilo\\unins000.exe\" /SILENT", "C:\\Program Files (x86)\\Tilo\\", &kWowEntry,
+         Origin::UninstallEntry},
+        {"value ending in a backslash", nullptr, "C:\\Games\\Tilo\\", false, nullptr, "C:\\Games\\", &kNativeEntry,
+         Origin::UninstallEntry},
         {"arguments with backslashes", nullptr, "C:\\Tilo\\u.exe /d=C:\\x\\y", false, nullptr,
-         "C:\\Tilo\\u.exe /d=C:\\x\\"},
-        {"bare file name keeps the default", "C:\\PF", "unins000.exe", false, "E:\\Tilo32\\u.exe", "C:\\PF\\Tilo\\"},
+         "C:\\Tilo\\u.exe /d=C:\\x\\", &kNativeEntry, Origin::UninstallEntry},
+        {"bare file name keeps the default folder, not the entry", "C:\\PF", "unins000.exe", false,
+         "E:\\Tilo32\\u.exe", "C:\\PF\\Tilo\\", &kNativeEntry, Origin::ProgramFilesDefault},
     };
     for (const auto& row : cases) {
         Discovery discovery;
@@ -93,6 +112,9 @@ TEST(DiscoverHost, FindsTheFolder) {
             discovery.windows.registry.SetString(kHkeyLocalMachine, kWowEntry, "UninstallString", row.wowEntry);
         ASSERT_TRUE(discovery.Run()) << row.name;
         EXPECT_EQ(discovery.state.HostFolder, row.folder) << row.name;
+        EXPECT_EQ(discovery.state.HostFolderFrom, row.origin) << row.name;
+        EXPECT_EQ(discovery.state.UninstallEntryPath, row.entry ? *row.entry : std::string()) << row.name;
+        EXPECT_EQ(discovery.state.UninstallEntryAccess, row.entry ? 0xF013Fu : 0u) << row.name;
         EXPECT_EQ(discovery.state.UninstallKeyPath, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\")
             << row.name;
         EXPECT_EQ(discovery.windows.registry.OpenKeyCount(), 0) << row.name;
