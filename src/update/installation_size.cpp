@@ -1,0 +1,49 @@
+#include "update/installation_size.h"
+
+#include <algorithm>
+#include <deque>
+
+namespace tilo {
+
+SizeRecord RecordInstallationSize(Platform& platform, SharedState& state) {
+    SizeRecord record;
+    record.keyPath = state.UninstallEntryPath;
+    if (record.keyPath.empty()) return record;
+    RegistryObject& registry = *state.SharedRegistry;
+    registry.SetRoot(kHkeyLocalMachine);
+    KeyCloser closer(registry);
+    // The shared registry reads and writes with one access mask, the one the entry was found with.
+    if (!registry.OpenKey(record.keyPath, false)) {
+        record.outcome = SizeRecord::Outcome::EntryGone;
+        return record;
+    }
+    const auto sizeKb = FolderSizeKb(platform, state.HostFolder);
+    if (!sizeKb) {
+        record.outcome = SizeRecord::Outcome::NoFolder;
+        return record;
+    }
+    registry.WriteInteger("EstimatedSize", static_cast<std::int32_t>(*sizeKb));
+    record.outcome = SizeRecord::Outcome::Written;
+    record.sizeKb = *sizeKb;
+    return record;
+}
+
+std::optional<std::uint32_t> FolderSizeKb(Platform& platform, const std::string& folder) {
+    if (folder.empty() || !platform.files.DirectoryExists(folder)) return std::nullopt;
+    std::uint64_t bytes = 0;
+    std::deque<std::string> pending = {folder};
+    while (!pending.empty()) {
+        std::string current = std::move(pending.front());
+        pending.pop_front();
+        AddTrailingBackslash(current);
+        for (const DirectoryEntry& entry : platform.files.List(current + "*.*")) {
+            if (!(entry.attributes & kFileAttributeDirectory))
+                bytes += entry.size;
+            else if (entry.name != "." && entry.name != ".." && !(entry.attributes & kFileAttributeReparsePoint))
+                pending.push_back(current + entry.name);
+        }
+    }
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes >> 10, 0xFFFFFFFFu));
+}
+
+}  // namespace tilo
