@@ -20,6 +20,8 @@ public:
 
     bool FileExists(const std::string& path) override;
     bool DirectoryExists(const std::string& path) override;
+    std::uint32_t Attributes(const std::string&) override { return kInvalidFileAttributes; }
+    bool SetAttributes(const std::string&, std::uint32_t) override { return false; }
     std::vector<DirectoryEntry> List(const std::string& pattern) override;
     FileHandle Open(const std::string& path, std::uint32_t access, std::uint32_t share, std::uint32_t disposition,
                     std::uint32_t attributes) override;

@@ -8,9 +8,58 @@ namespace tilo {
 namespace {
 
 constexpr std::uint32_t kWriteChunk = 1u << 20;
+constexpr int kRunLetters = 8;
+constexpr int kTemporaryNameTries = 16;
+constexpr std::uint32_t kErrorResourceNameNotFound = 1814;
 
-bool IsInUse(std::uint32_t error) {
-    return error == kErrorSharingViolation || error == kErrorLockViolation || error == kErrorAccessDenied;
+struct PathParts {
+    std::string folder;  // with its trailing backslash, or empty
+    std::string name;
+};
+
+PathParts SplitPath(const std::string& path) {
+    const auto slash = path.rfind('\\');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    return {path.substr(0, nameStart), path.substr(nameStart)};
+}
+
+std::string RunLetters(PseudoRandom& random) {
+    std::string letters;
+    for (int i = 0; i < kRunLetters; ++i) letters += static_cast<char>('a' + random.Next(26));
+    return letters;
+}
+
+// "~mavu.3bs.abcdefgh.tmp" of any run, and "~mavu.3bs.tmp" of the updaters that used one name for every run.
+bool IsTemporaryFileOf(const std::string& name, const std::string& targetName) {
+    const std::string lower = LowerAscii(name);
+    const std::string stem = "~" + LowerAscii(targetName);
+    if (lower == stem + ".tmp") return true;
+    if (lower.size() != stem.size() + 1 + kRunLetters + 4 || lower.rfind(stem + ".", 0) != 0 ||
+        lower.compare(lower.size() - 4, 4, ".tmp") != 0)
+        return false;
+    const auto letters = lower.begin() + static_cast<std::ptrdiff_t>(stem.size() + 1);
+    return std::all_of(letters, letters + kRunLetters, [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// What runs that were killed left behind. A run that is writing holds its file open, so the exclusive open
+// fails and the file stays; a file that nobody holds goes when the handle closes.
+void RemoveStaleTemporaryFiles(Files& files, const PathParts& target) {
+    for (const DirectoryEntry& entry : files.List(target.folder + "~" + target.name + "*.tmp")) {
+        if ((entry.attributes & kFileAttributeDirectory) || !IsTemporaryFileOf(entry.name, target.name)) continue;
+        const OwnedFile stale(files, files.Open(target.folder + entry.name, kDelete, 0, kOpenExisting,
+                                                kFileFlagDeleteOnClose));
+    }
+}
+
+// A new file of this run's own, held from its creation until it has replaced the target. It shares only
+// deletion: MoveFileEx may rename it while it is held, and another run's clean-up cannot take it.
+OwnedFile CreateTemporaryFile(Files& files, PseudoRandom& random, const std::string& targetPath, std::string& path) {
+    for (int i = 0; i < kTemporaryNameTries; ++i) {
+        path = TemporaryPathFor(targetPath, RunLetters(random));
+        OwnedFile file(files, files.Open(path, kGenericWrite, kFileShareDelete, kCreateNew, kFileAttributeNormal));
+        if (file || files.LastError() != kErrorFileExists) return file;
+    }
+    return {};
 }
 
 bool WriteAll(Files& files, FileHandle file, const std::uint8_t* data, std::uint32_t size) {
@@ -24,41 +73,97 @@ bool WriteAll(Files& files, FileHandle file, const std::uint8_t* data, std::uint
     return true;
 }
 
-// Writes the bytes straight from the mapped resource into a new temporary file and flushes it to disk.
-bool WriteTemporaryFile(Files& files, const std::string& path, const ResourceBytes& package) {
-    OwnedFile file(files, files.Open(path, kGenericWrite, 0, kCreateAlways, kFileAttributeNormal));
-    if (!file) return false;
-    return WriteAll(files, file.get(), package.data, package.size) && files.Flush(file.get());
+// Windows answers a replacement with ERROR_ACCESS_DENIED both while someone holds the target open and where no
+// wait can help: a folder in the way, a read-only file, missing rights. Opening the target for deletion tells
+// them apart: a holder refuses it with a sharing violation, missing rights with access denied.
+bool MayBeHeldByAnother(Files& files, const std::string& target, std::uint32_t error) {
+    if (error == kErrorSharingViolation || error == kErrorLockViolation) return true;
+    if (error != kErrorAccessDenied) return false;
+    const std::uint32_t attributes = files.Attributes(target);
+    if (attributes == kInvalidFileAttributes) return true;  // gone in between: the next attempt tells
+    if (attributes & (kFileAttributeDirectory | kFileAttributeReadOnly)) return false;
+    const OwnedFile probe(files, files.Open(target, kDelete, kFileShareRead | kFileShareWrite | kFileShareDelete,
+                                            kOpenExisting, kFileAttributeNormal));
+    // An open that succeeds: a holder that shares deletion, or a mapped file; both let go in time.
+    return probe || files.LastError() == kErrorSharingViolation || files.LastError() == kErrorLockViolation;
 }
 
 InstallResult ReplaceTarget(Platform& platform, const std::string& from, const std::string& to) {
-    for (int attempt = 1;; ++attempt) {
-        if (platform.files.MoveReplacing(from, to)) return InstallResult::Installed;
-        if (!IsInUse(platform.files.LastError())) return InstallResult::Failed;
-        if (attempt == kInUseAttempts) return InstallResult::TargetLocked;
+    InstallResult result;
+    while (true) {
+        ++result.attempts;
+        if (platform.files.MoveReplacing(from, to)) {
+            result.outcome = InstallOutcome::Installed;
+            result.error = 0;
+            return result;
+        }
+        result.error = platform.files.LastError();
+        if (!MayBeHeldByAnother(platform.files, to, result.error)) return result;
+        if (result.attempts == kInUseAttempts) {
+            result.outcome = InstallOutcome::TargetLocked;
+            return result;
+        }
         platform.system.Sleep(kInUsePauseMs);
     }
 }
 
-}  // namespace
+// The update was asked for, so a read-only package is replaced all the same; when the replacement fails, the
+// attribute is put back with the old file.
+class ReadOnlyLifted {
+public:
+    ReadOnlyLifted(Files& files, const std::string& path) : files_(files), path_(path), attributes_(files.Attributes(path)) {
+        lifted_ = attributes_ != kInvalidFileAttributes && (attributes_ & kFileAttributeReadOnly) &&
+                  !(attributes_ & kFileAttributeDirectory) &&
+                  files_.SetAttributes(path_, attributes_ & ~kFileAttributeReadOnly);
+    }
+    void PutBack() {
+        if (lifted_) files_.SetAttributes(path_, attributes_);
+    }
 
-std::string TemporaryPathFor(const std::string& targetPath) {
-    const auto slash = targetPath.rfind('\\');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    return targetPath.substr(0, nameStart) + "~" + targetPath.substr(nameStart) + ".tmp";
+private:
+    Files& files_;
+    const std::string& path_;
+    std::uint32_t attributes_;
+    bool lifted_ = false;
+};
+
+InstallResult WriteAndReplace(Platform& platform, PseudoRandom& random, const std::string& name,
+                              const std::string& type, const std::string& targetPath) {
+    Files& files = platform.files;
+    const ResourceBytes package = platform.image.FindResource(name, type);
+    if (!package.found) return {InstallOutcome::Failed, 0, kErrorResourceNameNotFound};
+    RemoveStaleTemporaryFiles(files, SplitPath(targetPath));
+
+    std::string temporaryPath;
+    OwnedFile temporary = CreateTemporaryFile(files, random, targetPath, temporaryPath);
+    if (!temporary) return {InstallOutcome::Failed, 0, files.LastError()};
+    if (!WriteAll(files, temporary.get(), package.data, package.size) || !files.Flush(temporary.get())) {
+        const std::uint32_t error = files.LastError();
+        temporary.reset();
+        files.Delete(temporaryPath);
+        return {InstallOutcome::Failed, 0, error};
+    }
+    ReadOnlyLifted readOnly(files, targetPath);
+    const InstallResult result = ReplaceTarget(platform, temporaryPath, targetPath);
+    temporary.reset();  // after a replacement the handle is that of the installed file
+    if (result.outcome != InstallOutcome::Installed) {
+        files.Delete(temporaryPath);
+        readOnly.PutBack();
+    }
+    return result;
 }
 
-InstallResult InstallEmbeddedFile(Platform& platform, const SharedState& state, const std::string& name,
+}  // namespace
+
+std::string TemporaryPathFor(const std::string& targetPath, const std::string& runLetters) {
+    const PathParts target = SplitPath(targetPath);
+    return target.folder + "~" + target.name + "." + runLetters + ".tmp";
+}
+
+InstallResult InstallEmbeddedFile(Platform& platform, SharedState& state, const std::string& name,
                                   const std::string& type, const std::string& targetPath) {
-    InstallResult result = InstallResult::Failed;
-    const ResourceBytes package = platform.image.FindResource(name, type);
-    if (package.found) {
-        const std::string temporary = TemporaryPathFor(targetPath);
-        if (WriteTemporaryFile(platform.files, temporary, package))
-            result = ReplaceTarget(platform, temporary, targetPath);
-        if (result != InstallResult::Installed) platform.files.Delete(temporary);
-    }
-    if (result != InstallResult::Installed)
+    const InstallResult result = WriteAndReplace(platform, state.Random, name, type, targetPath);
+    if (result.outcome != InstallOutcome::Installed)
         ShowErrorBilingual(platform, state, "Can't install file " + targetPath, "Не удается установить файл " + targetPath);
     return result;
 }

@@ -7,18 +7,26 @@
 
 namespace tilo {
 
-enum class InstallResult { Installed, TargetLocked, Failed };
+enum class InstallOutcome { Installed, TargetLocked, Failed };
 
-// The replacement is tried again while the target is in use: at most this many attempts, this far apart.
+// How the write ended, for the caller and the run log.
+struct InstallResult {
+    InstallOutcome outcome = InstallOutcome::Failed;
+    int attempts = 0;         // replacements of the target tried
+    std::uint32_t error = 0;  // the Windows error of the failure; 0 when installed
+};
+
+// The replacement is tried again while someone may be holding the target: at most this many attempts, this far
+// apart.
 inline constexpr int kInUseAttempts = 17;
 inline constexpr std::uint32_t kInUsePauseMs = 256;
 
 // Writes the resource `name` of type `type` to `targetPath`. A failure has shown its error box (with the path)
-// and left any old target as it was; the result only tells the caller how the run ends.
-InstallResult InstallEmbeddedFile(Platform& platform, const SharedState& state, const std::string& name,
+// and left any old target as it was.
+InstallResult InstallEmbeddedFile(Platform& platform, SharedState& state, const std::string& name,
                                   const std::string& type, const std::string& targetPath);
 
-// The temporary file beside the target that receives the bytes before it replaces the target.
-std::string TemporaryPathFor(const std::string& targetPath);
+// The temporary file of one run beside the target, named by the run's eight letters: "~mavu.3bs.abcdefgh.tmp".
+std::string TemporaryPathFor(const std::string& targetPath, const std::string& runLetters);
 
 }  // namespace tilo

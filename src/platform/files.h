@@ -11,18 +11,24 @@ inline constexpr FileHandle kNoFile = 0;
 
 inline constexpr std::uint32_t kGenericRead = 0x80000000u;
 inline constexpr std::uint32_t kGenericWrite = 0x40000000u;
+inline constexpr std::uint32_t kDelete = 0x00010000u;
 inline constexpr std::uint32_t kFileShareRead = 0x1u;
 inline constexpr std::uint32_t kFileShareWrite = 0x2u;
 inline constexpr std::uint32_t kFileShareDelete = 0x4u;
 inline constexpr std::uint32_t kCreateNew = 1;
 inline constexpr std::uint32_t kCreateAlways = 2;
 inline constexpr std::uint32_t kOpenExisting = 3;
+inline constexpr std::uint32_t kFileAttributeReadOnly = 0x1u;
 inline constexpr std::uint32_t kFileAttributeDirectory = 0x10u;
 inline constexpr std::uint32_t kFileAttributeNormal = 0x80u;
+inline constexpr std::uint32_t kFileAttributeReparsePoint = 0x400u;
+inline constexpr std::uint32_t kInvalidFileAttributes = 0xFFFFFFFFu;
+inline constexpr std::uint32_t kFileFlagDeleteOnClose = 0x04000000u;
 
 inline constexpr std::uint32_t kErrorSharingViolation = 32;
 inline constexpr std::uint32_t kErrorLockViolation = 33;
 inline constexpr std::uint32_t kErrorAccessDenied = 5;
+inline constexpr std::uint32_t kErrorFileExists = 80;
 
 struct DirectoryEntry {
     std::string name;          // as the listing spells it
@@ -37,9 +43,13 @@ public:
     virtual bool FileExists(const std::string& path) = 0;
     // GetFileAttributesA: a directory exists at the path.
     virtual bool DirectoryExists(const std::string& path) = 0;
+    // GetFileAttributesA: the attributes, kInvalidFileAttributes when there is nothing at the path.
+    virtual std::uint32_t Attributes(const std::string& path) = 0;
+    // SetFileAttributesA.
+    virtual bool SetAttributes(const std::string& path, std::uint32_t attributes) = 0;
     // FindFirstFileA / FindNextFileA / FindClose over a pattern, every attribute, in listing order.
     virtual std::vector<DirectoryEntry> List(const std::string& pattern) = 0;
-    // CreateFileA(path, access, share, nullptr, disposition, attributes, nullptr); kNoFile on failure.
+    // CreateFileA(path, access, share, nullptr, disposition, attributes and flags, nullptr); kNoFile on failure.
     virtual FileHandle Open(const std::string& path, std::uint32_t access, std::uint32_t share,
                             std::uint32_t disposition, std::uint32_t attributes) = 0;
     // ReadFile; false on failure, `done` holds what was read (0 at the end of the file).

@@ -26,6 +26,16 @@ bool Win32Files::DirectoryExists(const std::string& path) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+std::uint32_t Win32Files::Attributes(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) Failed();
+    return attributes;
+}
+
+bool Win32Files::SetAttributes(const std::string& path, std::uint32_t attributes) {
+    return ::SetFileAttributesA(path.c_str(), attributes) || Failed();
+}
+
 std::vector<DirectoryEntry> Win32Files::List(const std::string& pattern) {
     std::vector<DirectoryEntry> entries;
     WIN32_FIND_DATAA found{};

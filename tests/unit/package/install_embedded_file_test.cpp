@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fake/fake_windows.h"
 
 namespace tilo {
@@ -10,8 +12,9 @@ namespace {
 using fake::FakeFiles;
 using fake::FakeWindows;
 
-const std::string kTarget = "C:\\Program Files\\Tilo\\mavu.3bs";
-const std::string kTemporary = "C:\\Program Files\\Tilo\\~mavu.3bs.tmp";
+const std::string kFolder = "C:\\Program Files\\Tilo";
+const std::string kTarget = kFolder + "\\mavu.3bs";
+const std::string kLegacyTemporary = kFolder + "\\~mavu.3bs.tmp";
 
 std::string SamplePackage(std::size_t size) {
     std::string bytes = "mavu\x02\x01";
@@ -24,11 +27,12 @@ struct Installation {
     SharedState state;
     std::string package = SamplePackage(3 * (1u << 20) + 17);  // more than one write chunk
 
-    Installation() {
+    explicit Installation(std::uint32_t seed = 1) {
         state.CaptionEnglish = "Tilo update";
         state.CaptionRussian = "Обновление";
+        state.Random.Seed(seed);
         windows.image.AddResource("MAVU", "3BS", package);
-        windows.files.AddDirectory("C:\\Program Files\\Tilo");
+        windows.files.AddDirectory(kFolder);
     }
     InstallResult Run(const std::string& target = kTarget) {
         return InstallEmbeddedFile(windows.platform, state, "mavu", "3bs", target);
@@ -40,88 +44,219 @@ struct Installation {
         EXPECT_EQ(windows.dialogs.shown[0].caption, "Tilo update");
         EXPECT_EQ(windows.dialogs.shown[0].style, 0x200010u);
     }
-    void ExpectNoTemporaryFile() {
-        EXPECT_FALSE(windows.files.Exists(kTemporary));
-        EXPECT_EQ(windows.files.OpenHandleCount(), 0);
+    // Names beginning with "~" in the host folder.
+    std::vector<std::string> TemporaryFiles() const {
+        std::vector<std::string> names;
+        for (const std::string& name : windows.files.Children(kFolder))
+            if (name[0] == '~') names.push_back(name);
+        return names;
+    }
+    void ExpectNoTemporaryFile(const std::string& what) {
+        EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{}) << what;
+        EXPECT_EQ(windows.files.OpenHandleCount(), 0) << what;
     }
 };
 
 TEST(InstallEmbeddedFile, WritesTheWholePackage) {
     static const struct {
         const char* name;
-        const char* oldContent;  // nullptr: no file yet
-    } cases[] = {{"empty folder", nullptr}, {"over a larger file", nullptr}, {"over a smaller file", "mavu\x02\x00"}};
+        std::size_t oldSize;  // 0: no file yet
+    } cases[] = {{"empty folder", 0}, {"over a larger file", 8u << 20}, {"over a smaller file", 6}};
     for (const auto& row : cases) {
         Installation installation;
-        if (std::string(row.name) == "over a larger file")
-            installation.windows.files.AddFile(kTarget, std::string(installation.package.size() * 2, 'x'));
-        else if (row.oldContent)
-            installation.windows.files.AddFile(kTarget, row.oldContent);
-        EXPECT_EQ(installation.Run(), InstallResult::Installed) << row.name;
+        if (row.oldSize) installation.windows.files.AddFile(kTarget, std::string(row.oldSize, 'x'));
+        const InstallResult result = installation.Run();
+        EXPECT_EQ(result.outcome, InstallOutcome::Installed) << row.name;
+        EXPECT_EQ(result.attempts, 1) << row.name;
+        EXPECT_EQ(result.error, 0u) << row.name;
         EXPECT_EQ(installation.windows.files.Contents(kTarget), installation.package) << row.name;
         EXPECT_TRUE(installation.windows.dialogs.shown.empty()) << row.name;
         EXPECT_LE(installation.windows.files.writeCalls, 4u) << "large writes, not many small ones";
-        installation.ExpectNoTemporaryFile();
+        installation.ExpectNoTemporaryFile(row.name);
         EXPECT_TRUE(installation.windows.system.sleeps.empty());
     }
 }
 
-TEST(InstallEmbeddedFile, FailuresLeaveTheOldFileAndNoTemporaryFile) {
+// Failures that no wait can mend end at once: the box, the old file as it was, no temporary file left.
+TEST(InstallEmbeddedFile, AWriteThatCannotSucceedIsNotWaitedFor) {
     const std::string old = "mavu\x02\x07 the installed copy";
     static const struct {
         const char* name;
-        void (*arrange)(FakeFiles&);
+        std::function<void(FakeFiles&)> arrange;
+        int attempts;
+        std::uint32_t error;
         const char* target;
     } cases[] = {
-        {"missing folder", [](FakeFiles&) {}, "C:\\Program Files\\Gone\\mavu.3bs"},
-        {"disk full in the middle of writing", [](FakeFiles& files) { files.spaceLeft = 100000; }, nullptr},
-        {"temporary file cannot be created", [](FakeFiles& files) { files.FailOpen(kTemporary); }, nullptr},
-        {"target held open for good",
-         [](FakeFiles& files) { files.HoldOpen(kTarget, {kGenericRead, kFileShareRead | kFileShareWrite, -1}); },
+        {"missing folder", [](FakeFiles&) {}, 0, 3, "C:\\Program Files\\Gone\\mavu.3bs"},
+        {"disk full in the middle of writing", [](FakeFiles& files) { files.spaceLeft = 100000; }, 0, 112, nullptr},
+        {"no rights to create files in the folder", [](FakeFiles& files) { files.DenyCreateIn(kFolder); }, 0, 5,
          nullptr},
+        {"a folder in the way",
+         [](FakeFiles& files) {
+             files.Remove(kTarget);
+             files.AddDirectory(kTarget);
+         },
+         1, 5, nullptr},
+        {"no rights to the installed file", [](FakeFiles& files) { files.FailOpen(kTarget); }, 1, 5, nullptr},
     };
     for (const auto& row : cases) {
         Installation installation;
         installation.windows.files.AddFile(kTarget, old);
         row.arrange(installation.windows.files);
+        const auto before = installation.windows.files.Contents(kTarget);
         const std::string target = row.target ? row.target : kTarget;
-        EXPECT_NE(installation.Run(target), InstallResult::Installed) << row.name;
+        const InstallResult result = installation.Run(target);
+        EXPECT_EQ(result.outcome, InstallOutcome::Failed) << row.name;
+        EXPECT_EQ(result.attempts, row.attempts) << row.name;
+        EXPECT_EQ(result.error, row.error) << row.name;
+        EXPECT_TRUE(installation.windows.system.sleeps.empty()) << row.name << ": no wait";
         installation.ExpectErrorBox(target);
-        EXPECT_EQ(installation.windows.files.Contents(kTarget), old) << row.name;
-        installation.ExpectNoTemporaryFile();
+        EXPECT_EQ(installation.windows.files.Contents(kTarget), before) << row.name;
+        installation.ExpectNoTemporaryFile(row.name);
     }
 }
 
-TEST(InstallEmbeddedFile, WaitsBoundedlyForTheHostToLetGo) {
+TEST(InstallEmbeddedFile, WaitsBoundedlyWhileSomeoneHoldsTheTarget) {
     static const struct {
-        int releaseAfter;  // refused replacements before the host lets go; -1 never
-        InstallResult result;
+        std::uint32_t share;  // of the holder
+        int releaseAfter;     // refused replacements before the holder lets go; -1 never
+        InstallOutcome outcome;
+        int refused;
         int attempts;
-        std::size_t pauses;
     } cases[] = {
-        {3, InstallResult::Installed, 3, 3},
-        {16, InstallResult::Installed, 16, 16},
-        {-1, InstallResult::TargetLocked, 17, 16},
+        {kFileShareRead | kFileShareWrite, 3, InstallOutcome::Installed, 3, 4},
+        {kFileShareRead | kFileShareWrite, 16, InstallOutcome::Installed, 16, 17},
+        {kFileShareRead | kFileShareWrite, -1, InstallOutcome::TargetLocked, 17, 17},
+        // A holder that shares deletion still keeps Windows from replacing the file.
+        {kFileShareRead | kFileShareDelete, 2, InstallOutcome::Installed, 2, 3},
+        {0, -1, InstallOutcome::TargetLocked, 17, 17},
     };
     for (const auto& row : cases) {
+        const std::string name = "share " + std::to_string(row.share) + ", released after " +
+                                 std::to_string(row.releaseAfter);
         Installation installation;
         installation.windows.files.AddFile(kTarget, "old");
-        installation.windows.files.HoldOpen(kTarget, {kGenericRead, kFileShareRead | kFileShareWrite, row.releaseAfter});
-        EXPECT_EQ(installation.Run(), row.result) << row.releaseAfter;
-        EXPECT_EQ(installation.windows.files.RefusedAttempts(kTarget), row.attempts) << row.releaseAfter;
-        EXPECT_EQ(installation.windows.system.sleeps, std::vector<std::uint32_t>(row.pauses, 256u));
+        installation.windows.files.HoldOpen(kTarget, {kGenericRead, row.share, row.releaseAfter});
+        const InstallResult result = installation.Run();
+        EXPECT_EQ(result.outcome, row.outcome) << name;
+        EXPECT_EQ(result.attempts, row.attempts) << name;
+        EXPECT_EQ(result.error, row.outcome == InstallOutcome::Installed ? 0u : 5u) << name;
+        EXPECT_EQ(installation.windows.files.RefusedAttempts(kTarget), row.refused) << name;
+        EXPECT_EQ(installation.windows.system.sleeps, std::vector<std::uint32_t>(row.attempts - 1, 256u)) << name;
         EXPECT_EQ(installation.windows.files.Contents(kTarget),
-                  row.result == InstallResult::Installed ? installation.package : std::string("old"));
-        EXPECT_EQ(installation.windows.dialogs.shown.size(), row.result == InstallResult::Installed ? 0u : 1u);
-        installation.ExpectNoTemporaryFile();
+                  row.outcome == InstallOutcome::Installed ? installation.package : std::string("old"))
+            << name;
+        EXPECT_EQ(installation.windows.dialogs.shown.size(), row.outcome == InstallOutcome::Installed ? 0u : 1u)
+            << name;
+        installation.ExpectNoTemporaryFile(name);
+    }
+}
+
+TEST(InstallEmbeddedFile, AReadOnlyPackageIsReplacedAndKeepsItsAttributeWhenThatFails) {
+    {
+        Installation installation;
+        installation.windows.files.AddFile(kTarget, "old", kFileAttributeReadOnly);
+        EXPECT_EQ(installation.Run().outcome, InstallOutcome::Installed);
+        EXPECT_EQ(installation.windows.files.Contents(kTarget), installation.package);
+        EXPECT_EQ(installation.windows.files.Attributes(kTarget) & kFileAttributeReadOnly, 0u);
+        EXPECT_TRUE(installation.windows.system.sleeps.empty());
+    }
+    {  // held for good as well: the old file stays exactly as it was, attribute included
+        Installation installation;
+        installation.windows.files.AddFile(kTarget, "old", kFileAttributeReadOnly);
+        installation.windows.files.HoldOpen(kTarget, {kGenericRead, kFileShareRead, -1});
+        EXPECT_EQ(installation.Run().outcome, InstallOutcome::TargetLocked);
+        EXPECT_EQ(installation.windows.files.Contents(kTarget), "old");
+        EXPECT_EQ(installation.windows.files.Attributes(kTarget), kFileAttributeReadOnly);
+        installation.ExpectNoTemporaryFile("read-only and held");
+    }
+}
+
+TEST(InstallEmbeddedFile, RemovesOnlyTheStaleTemporaryFilesThatNobodyHolds) {
+    const std::string otherRun = kFolder + "\\~mavu.3bs.qwertyui.tmp";
+    const std::string killedRun = kFolder + "\\~mavu.3bs.asdfghjk.tmp";
+    Installation installation;
+    FakeFiles& files = installation.windows.files;
+    files.AddFile(kTarget, "old");
+    files.AddFile(killedRun, "half of a package");
+    files.AddFile(kLegacyTemporary, "what a killed run of an older updater left");
+    files.AddFile(otherRun, "a run that is writing");
+    files.HoldOpen(otherRun, {kGenericWrite, kFileShareDelete, -1});
+    for (const char* unrelated : {"~mavu.3bs.backup", "~mavu.3bs.ab.tmp", "~mavu.3bs.abcdefg1.tmp", "~other.tmp"})
+        files.AddFile(kFolder + "\\" + unrelated, "someone else's");
+
+    EXPECT_EQ(installation.Run().outcome, InstallOutcome::Installed);
+    EXPECT_EQ(files.Contents(kTarget), installation.package);
+    EXPECT_FALSE(files.Exists(killedRun));
+    EXPECT_FALSE(files.Exists(kLegacyTemporary));
+    EXPECT_EQ(files.Contents(otherRun), "a run that is writing");
+    EXPECT_EQ(installation.TemporaryFiles(),
+              (std::vector<std::string>{"~mavu.3bs.qwertyui.tmp", "~mavu.3bs.backup", "~mavu.3bs.ab.tmp",
+                                        "~mavu.3bs.abcdefg1.tmp", "~other.tmp"}));
+}
+
+TEST(InstallEmbeddedFile, AnOlderUpdaterHoldingTheOldTemporaryNameDoesNotStopTheRun) {
+    Installation installation;
+    installation.windows.files.AddFile(kTarget, "old");
+    installation.windows.files.AddFile(kLegacyTemporary, "being written");
+    installation.windows.files.HoldOpen(kLegacyTemporary, {kGenericRead | kGenericWrite, 0, -1});
+    const InstallResult result = installation.Run();
+    EXPECT_EQ(result.outcome, InstallOutcome::Installed);
+    EXPECT_EQ(result.attempts, 1);
+    EXPECT_EQ(installation.windows.files.Contents(kTarget), installation.package);
+    EXPECT_EQ(installation.windows.files.Contents(kLegacyTemporary), "being written");
+}
+
+TEST(InstallEmbeddedFile, EachRunWritesAFileOfItsOwn) {
+    // Another run drew the same letters and is writing that file: this run takes the next name.
+    Installation installation(7);
+    PseudoRandom same;
+    same.Seed(7);
+    std::string letters;
+    for (int i = 0; i < 8; ++i) letters += static_cast<char>('a' + same.Next(26));
+    const std::string taken = TemporaryPathFor(kTarget, letters);
+    installation.windows.files.AddFile(taken, "another run's bytes");
+    installation.windows.files.HoldOpen(taken, {kGenericWrite, kFileShareDelete, -1});
+    EXPECT_EQ(installation.Run().outcome, InstallOutcome::Installed);
+    EXPECT_EQ(installation.windows.files.Contents(kTarget), installation.package);
+    EXPECT_EQ(installation.windows.files.Contents(taken), "another run's bytes");
+}
+
+TEST(InstallEmbeddedFile, TwoRunsAtOnceBothInstall) {
+    // Run A waits for the host to let go of the package; run B starts and ends during A's first pause. B must
+    // leave A's temporary file alone and wait in turn; both end with the package installed.
+    for (const bool failingSecondRun : {false, true}) {
+        Installation installation(1);
+        FakeWindows& windows = installation.windows;
+        windows.files.AddFile(kTarget, "old");
+        windows.files.HoldOpen(kTarget, {kGenericRead, 0, 3});
+        SharedState second;
+        second.CaptionEnglish = "Tilo update";
+        second.Random.Seed(2);
+        std::optional<InstallResult> secondResult;
+        windows.system.duringSleep = [&] {
+            windows.system.duringSleep = nullptr;
+            if (failingSecondRun) windows.files.spaceLeft = 1000;
+            secondResult = InstallEmbeddedFile(windows.platform, second, "mavu", "3bs", kTarget);
+            windows.files.spaceLeft.reset();
+        };
+        const InstallResult first = installation.Run();
+        ASSERT_TRUE(secondResult.has_value());
+        EXPECT_EQ(first.outcome, InstallOutcome::Installed) << "second run fails: " << failingSecondRun;
+        EXPECT_EQ(secondResult->outcome, failingSecondRun ? InstallOutcome::Failed : InstallOutcome::Installed);
+        EXPECT_EQ(windows.files.Contents(kTarget), installation.package);
+        installation.ExpectNoTemporaryFile("second run fails: " + std::to_string(failingSecondRun));
+        EXPECT_EQ(windows.dialogs.shown.size(), failingSecondRun ? 1u : 0u);
     }
 }
 
 TEST(InstallEmbeddedFile, MissingResourceIsReportedWithTheSameBox) {
     Installation installation;
     installation.state.RussianLocale = true;
-    EXPECT_EQ(InstallEmbeddedFile(installation.windows.platform, installation.state, "other", "3bs", kTarget),
-              InstallResult::Failed);
+    const InstallResult result =
+        InstallEmbeddedFile(installation.windows.platform, installation.state, "other", "3bs", kTarget);
+    EXPECT_EQ(result.outcome, InstallOutcome::Failed);
+    EXPECT_EQ(result.error, 1814u);  // ERROR_RESOURCE_NAME_NOT_FOUND
     ASSERT_EQ(installation.windows.dialogs.shown.size(), 1u);
     EXPECT_EQ(installation.windows.dialogs.shown[0].text, "Не удается установить файл " + kTarget);
     EXPECT_EQ(installation.windows.dialogs.shown[0].language, 25);
@@ -129,8 +264,8 @@ TEST(InstallEmbeddedFile, MissingResourceIsReportedWithTheSameBox) {
 }
 
 TEST(TemporaryPathFor, StaysInTheTargetsFolder) {
-    EXPECT_EQ(TemporaryPathFor("C:\\Tilo\\mavu.3bs"), "C:\\Tilo\\~mavu.3bs.tmp");
-    EXPECT_EQ(TemporaryPathFor("mavu.3bs"), "~mavu.3bs.tmp");
+    EXPECT_EQ(TemporaryPathFor("C:\\Tilo\\mavu.3bs", "abcdefgh"), "C:\\Tilo\\~mavu.3bs.abcdefgh.tmp");
+    EXPECT_EQ(TemporaryPathFor("mavu.3bs", "zzzzzzzz"), "~mavu.3bs.zzzzzzzz.tmp");
 }
 
 }  // namespace
