@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/host_signals.h"
+#include "platform/processes.h"
 #include "platform/registry.h"
 
 namespace tilo {
@@ -41,5 +42,6 @@ private:
 using OwnedKey = Owned<Registry, RegistryKey, &Registry::CloseKey>;
 using OwnedFile = Owned<Files, FileHandle, &Files::Close>;
 using OwnedKernelHandle = Owned<HostSignals, KernelHandle, &HostSignals::CloseHandle>;
+using OwnedProcess = Owned<Processes, ProcessHandle, &Processes::CloseProcess>;
 
 }  // namespace tilo

@@ -10,14 +10,23 @@ inline constexpr std::uint32_t kCreateNewProcessGroup = 0x200u;
 inline constexpr std::uint16_t kSwHide = 0;
 inline constexpr int kSwShowNormal = 1;
 
+using ProcessHandle = std::uintptr_t;  // 0 is none
+
 class Processes {
 public:
     virtual ~Processes() = default;
     // GetEnvironmentVariableA into a buffer of `bufferChars` characters; empty when missing or too long.
     virtual std::string EnvironmentVariable(const std::string& name, std::uint32_t bufferChars) = 0;
-    // CreateProcessA(nullptr, commandLine, ..., FALSE, creationFlags, ...) with STARTF_USESHOWWINDOW and
-    // `showWindow`; when it started, WaitForSingleObject(INFINITE) and close both handles. True if it started.
-    virtual bool RunAndWait(const std::string& commandLine, std::uint32_t creationFlags, std::uint16_t showWindow) = 0;
+    // CreateProcessA(application, commandLine, nullptr, nullptr, FALSE, creationFlags, nullptr, nullptr, ...) with
+    // STARTF_USESHOWWINDOW and `showWindow`; the process handle (its thread's is closed), 0 when it did not start.
+    virtual ProcessHandle StartProcess(const std::string& application, const std::string& commandLine,
+                                       std::uint32_t creationFlags, std::uint16_t showWindow) = 0;
+    // WaitForSingleObject(process, milliseconds): true when the process has ended.
+    virtual bool WaitForProcess(ProcessHandle process, std::uint32_t milliseconds) = 0;
+    // TerminateProcess.
+    virtual void TerminateProcess(ProcessHandle process, std::uint32_t exitCode) = 0;
+    // CloseHandle.
+    virtual void CloseProcess(ProcessHandle process) = 0;
     // OemToCharA in place (the length does not change).
     virtual void OemToChar(std::string& text) = 0;
     // ShellExecuteA(nullptr, verb, file, parameters, directory, show); the raw result.

@@ -37,6 +37,8 @@ public:
     virtual std::uint32_t TickCount() = 0;
     // Sleep.
     virtual void Sleep(std::uint32_t milliseconds) = 0;
+    // GetSystemDirectoryA; empty when it fails.
+    virtual std::string SystemDirectory() = 0;
     // The command-line arguments after the program name, as the C runtime splits them.
     virtual std::vector<std::string> CommandLineArguments() = 0;
 };

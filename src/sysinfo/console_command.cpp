@@ -1,4 +1,4 @@
-// Capturing what a console command prints: run it through the command interpreter with its standard
+// Capturing what a console command prints: run it through the system's command interpreter with its standard
 // output redirected into a temporary file, then read that file back as text lines.
 #include <cstdint>
 #include <string>
@@ -11,12 +11,21 @@
 namespace tilo {
 namespace {
 
-constexpr std::uint32_t kComSpecBufferChars = 260;
 // Temp is taken whole, whatever its length (32767 is the most a variable can hold).
 constexpr std::uint32_t kTempBufferChars = 32767;
 constexpr std::uint32_t kConsoleCreationFlags = kCreateNewConsole | kCreateNewProcessGroup;  // 0x210
 constexpr int kTempNameLetters = 8;
 constexpr std::uint32_t kReadChunkBytes = 64 * 1024;
+constexpr std::uint32_t kCommandWaitMs = 5000;
+constexpr std::uint32_t kEndWaitMs = 1000;
+
+// Inside double quotes cmd.exe still ends the path at a quote, expands %variables% (and !variables! where
+// delayed expansion is on) and ends the command at a line break: a Temp holding any of them is not used.
+bool TakenLiterallyInQuotes(const std::string& path) {
+    for (const char c : path)
+        if (c == '"' || c == '%' || c == '!' || static_cast<unsigned char>(c) < 0x20) return false;
+    return true;
+}
 
 // Eight letters a..z, no extension.
 std::string TempFileName(PseudoRandom& random) {
@@ -57,14 +66,27 @@ std::string AsCrLfLines(const std::string& content) {
 }  // namespace
 
 std::string RunConsoleCommand(Platform& platform, PseudoRandom& random, const std::string& command) {
-    const std::string comSpec = platform.processes.EnvironmentVariable("ComSpec", kComSpecBufferChars);
-    if (comSpec.empty()) return {};
+    // The system's own interpreter, never one that the user's environment names: this process runs elevated.
+    std::string interpreter = platform.system.SystemDirectory();
+    if (interpreter.empty()) return {};
+    AddTrailingBackslash(interpreter);
+    interpreter += "cmd.exe";
     std::string outputPath = platform.processes.EnvironmentVariable("Temp", kTempBufferChars);
     AddTrailingBackslash(outputPath);
     outputPath += TempFileName(random);
-    const std::string commandLine = comSpec + " /c " + command + " > \"" + outputPath + "\"";
+    if (!TakenLiterallyInQuotes(outputPath)) return {};
+    // /d: no AutoRun command of the user's or the machine's command processor settings runs first.
+    const std::string commandLine = "\"" + interpreter + "\" /d /c " + command + " > \"" + outputPath + "\"";
+    Processes& processes = platform.processes;
+    const OwnedProcess child(processes, processes.StartProcess(interpreter, commandLine, kConsoleCreationFlags, kSwHide));
+    if (child && !processes.WaitForProcess(child.get(), kCommandWaitMs)) {
+        // A command that does not end in time gives no output; it must not hold up the update.
+        processes.TerminateProcess(child.get(), 1);
+        processes.WaitForProcess(child.get(), kEndWaitMs);  // it lets go of the output file
+        platform.files.Delete(outputPath);
+        return {};
+    }
     // Whether it started or not, whatever the file holds is read: a missing file reads as empty.
-    platform.processes.RunAndWait(commandLine, kConsoleCreationFlags, kSwHide);
     std::string output = AsCrLfLines(ReadWholeFile(platform.files, outputPath));
     platform.files.Delete(outputPath);  // a file that cannot be deleted stays; the output is still good
     platform.processes.OemToChar(output);

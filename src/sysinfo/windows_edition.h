@@ -20,8 +20,9 @@ WindowsEdition DetectWindowsEdition(Platform& platform, PseudoRandom& random);
 // The description, or "unknown"; sets `is64BitWindows` only when the edition was detected.
 std::string DescribeWindows(Platform& platform, PseudoRandom& random, bool& is64BitWindows);
 
-// Runs `command` through %ComSpec% in a hidden console and returns its standard output, each line
-// followed by CR LF, in the ANSI code page; empty when there is no command interpreter.
+// Runs `command` through the system folder's cmd.exe in a hidden console and returns its standard output, each
+// line followed by CR LF, in the ANSI code page. Empty when the system folder is unknown, when Temp cannot be
+// quoted safely, or when the command does not end within a few seconds (it is then ended).
 std::string RunConsoleCommand(Platform& platform, PseudoRandom& random, const std::string& command);
 
 }  // namespace tilo

@@ -22,6 +22,8 @@ class Win32Files final : public Files {
 public:
     bool FileExists(const std::string& path) override;
     bool DirectoryExists(const std::string& path) override;
+    std::uint32_t Attributes(const std::string& path) override;
+    bool SetAttributes(const std::string& path, std::uint32_t attributes) override;
     std::vector<DirectoryEntry> List(const std::string& pattern) override;
     FileHandle Open(const std::string& path, std::uint32_t access, std::uint32_t share, std::uint32_t disposition,
                     std::uint32_t attributes) override;
@@ -50,7 +52,11 @@ public:
 class Win32Processes final : public Processes {
 public:
     std::string EnvironmentVariable(const std::string& name, std::uint32_t bufferChars) override;
-    bool RunAndWait(const std::string& commandLine, std::uint32_t creationFlags, std::uint16_t showWindow) override;
+    ProcessHandle StartProcess(const std::string& application, const std::string& commandLine,
+                               std::uint32_t creationFlags, std::uint16_t showWindow) override;
+    bool WaitForProcess(ProcessHandle process, std::uint32_t milliseconds) override;
+    void TerminateProcess(ProcessHandle process, std::uint32_t exitCode) override;
+    void CloseProcess(ProcessHandle process) override;
     void OemToChar(std::string& text) override;
     std::intptr_t ShellExecute(const std::string& verb, const std::string& file, const std::string& parameters,
                                const std::string& directory, int show) override;
@@ -75,6 +81,7 @@ public:
     bool PerformanceCounter(std::uint64_t& value) override;
     std::uint32_t TickCount() override;
     void Sleep(std::uint32_t milliseconds) override;
+    std::string SystemDirectory() override;
     std::vector<std::string> CommandLineArguments() override;
 };
 

@@ -14,8 +14,8 @@ std::string Win32Processes::EnvironmentVariable(const std::string& name, std::ui
     return value;
 }
 
-bool Win32Processes::RunAndWait(const std::string& commandLine, std::uint32_t creationFlags,
-                                std::uint16_t showWindow) {
+ProcessHandle Win32Processes::StartProcess(const std::string& application, const std::string& commandLine,
+                                           std::uint32_t creationFlags, std::uint16_t showWindow) {
     static_assert(sizeof(STARTUPINFOA) == 68, "the 32-bit STARTUPINFOA");
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -25,14 +25,22 @@ bool Win32Processes::RunAndWait(const std::string& commandLine, std::uint32_t cr
     // CreateProcessA may write into the command line, so it gets a copy of its own.
     std::vector<char> mutableCommandLine(commandLine.begin(), commandLine.end());
     mutableCommandLine.push_back('\0');
-    if (!::CreateProcessA(nullptr, mutableCommandLine.data(), nullptr, nullptr, FALSE, creationFlags, nullptr,
-                          nullptr, &startup, &started))
-        return false;
-    const UniqueHandle process(started.hProcess);
+    if (!::CreateProcessA(application.c_str(), mutableCommandLine.data(), nullptr, nullptr, FALSE, creationFlags,
+                          nullptr, nullptr, &startup, &started))
+        return 0;
     const UniqueHandle thread(started.hThread);
-    ::WaitForSingleObject(process.get(), INFINITE);
-    return true;
+    return reinterpret_cast<ProcessHandle>(started.hProcess);
 }
+
+bool Win32Processes::WaitForProcess(ProcessHandle process, std::uint32_t milliseconds) {
+    return ::WaitForSingleObject(reinterpret_cast<HANDLE>(process), milliseconds) == WAIT_OBJECT_0;
+}
+
+void Win32Processes::TerminateProcess(ProcessHandle process, std::uint32_t exitCode) {
+    ::TerminateProcess(reinterpret_cast<HANDLE>(process), exitCode);
+}
+
+void Win32Processes::CloseProcess(ProcessHandle process) { ::CloseHandle(reinterpret_cast<HANDLE>(process)); }
 
 void Win32Processes::OemToChar(std::string& text) {
     // The buffer form converts the whole text in place, whatever bytes it holds.

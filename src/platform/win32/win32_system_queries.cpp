@@ -46,6 +46,12 @@ std::uint32_t Win32SystemQueries::TickCount() { return ::GetTickCount(); }
 
 void Win32SystemQueries::Sleep(std::uint32_t milliseconds) { ::Sleep(milliseconds); }
 
+std::string Win32SystemQueries::SystemDirectory() {
+    char folder[MAX_PATH];
+    const UINT length = ::GetSystemDirectoryA(folder, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::string(folder, length) : std::string();
+}
+
 std::vector<std::string> Win32SystemQueries::CommandLineArguments() {
     // The C runtime's split of the command line; the program name comes first.
     std::vector<std::string> arguments;

@@ -8,7 +8,7 @@ namespace tilo {
 namespace {
 
 using fake::FakeWindows;
-using test::kComSpec;
+using test::kSystemCmd;
 
 constexpr std::uint32_t kSeed = 0x2468ACE1;
 
@@ -38,7 +38,6 @@ TEST(RunConsoleCommand, CommandLineRedirectsIntoATempFileThatIsDeleted) {
         for (const auto& row : cases) {
             const std::string name = "Temp \"" + row.temp.value_or("(none)") + "\" seed " + std::to_string(seed);
             FakeWindows windows;
-            windows.processes.environment["ComSpec"] = kComSpec;
             if (row.temp) windows.processes.environment["Temp"] = *row.temp;
             if (!row.folder.empty()) windows.files.AddDirectory(row.folder);
             windows.processes.consoleOutput = "\r\nMicrosoft Windows [Version 10.0.19045.3803]\r\n";
@@ -54,7 +53,11 @@ TEST(RunConsoleCommand, CommandLineRedirectsIntoATempFileThatIsDeleted) {
             const std::string path = row.folder + tempName;
             ASSERT_EQ(windows.processes.runs.size(), 1u) << name;
             const auto& run = windows.processes.runs[0];
-            EXPECT_EQ(run.commandLine, kComSpec + " /c ver > \"" + path + "\"") << name;
+            EXPECT_EQ(run.application, kSystemCmd) << name;
+            EXPECT_EQ(run.commandLine, "\"" + kSystemCmd + "\" /d /c ver > \"" + path + "\"") << name;
+            EXPECT_EQ(windows.processes.waits, std::vector<std::uint32_t>{5000}) << name << ": a bounded wait";
+            EXPECT_TRUE(windows.processes.terminated.empty()) << name;
+            EXPECT_EQ(windows.processes.OpenProcessCount(), 0) << name;
             EXPECT_EQ(run.creationFlags, 0x210u) << name;
             EXPECT_EQ(run.showWindow, 0) << name;
             EXPECT_EQ(random.State(), expectedAfter.State()) << name << ": eight draws";
@@ -88,7 +91,6 @@ TEST(RunConsoleCommand, EachLineEndsInCrLfAndIsConvertedFromOem) {
     for (const auto& row : cases) {
         const std::string name = "printed \"" + row.printed.value_or("(no file)") + "\"";
         FakeWindows windows;
-        windows.processes.environment["ComSpec"] = kComSpec;
         windows.processes.environment["Temp"] = "C:\\Temp";
         windows.files.AddDirectory("C:\\Temp");
         windows.processes.consoleOutput = row.printed;
@@ -103,7 +105,6 @@ TEST(RunConsoleCommand, ReadsLargeOutputInFewCalls) {
     std::string printed;
     for (int i = 0; printed.size() < 300000; ++i) printed += "line " + std::to_string(i) + "\r\n";
     FakeWindows windows;
-    windows.processes.environment["ComSpec"] = kComSpec;
     windows.processes.consoleOutput = printed;
     PseudoRandom random;
     EXPECT_EQ(RunConsoleCommand(windows.platform, random, "dir /s"), printed);
@@ -114,7 +115,6 @@ TEST(RunConsoleCommand, FailuresAroundTheFileAreNotErrors) {
     enum Trouble { kNotStarted, kOpenFails, kReadFailsAfterFiveBytes, kDeleteRefused };
     for (const Trouble trouble : {kNotStarted, kOpenFails, kReadFailsAfterFiveBytes, kDeleteRefused}) {
         FakeWindows windows;
-        windows.processes.environment["ComSpec"] = kComSpec;
         windows.processes.environment["Temp"] = "C:\\Temp";
         windows.files.AddDirectory("C:\\Temp");
         windows.processes.consoleOutput = "abcdefghij\r\n";
@@ -149,30 +149,85 @@ TEST(RunConsoleCommand, FailuresAroundTheFileAreNotErrors) {
     }
 }
 
-TEST(RunConsoleCommand, NothingRunsWithoutAnInterpreter) {
+TEST(RunConsoleCommand, NothingRunsWithoutTheSystemFolder) {
     static const struct {
-        std::optional<std::string> comSpec;
-        bool runs;
+        std::string systemDirectory;
+        std::string interpreter;  // empty: nothing runs
     } cases[] = {
-        {std::nullopt, false},
-        {"", false},
-        {"C:\\" + std::string(257, 'c'), false},  // 260 characters do not fit the buffer with their NUL
-        {"C:\\" + std::string(256, 'c'), true},
+        {"", ""},
+        {"C:\\WINNT\\System32", "C:\\WINNT\\System32\\cmd.exe"},
+        {"C:\\WINNT\\System32\\", "C:\\WINNT\\System32\\cmd.exe"},
     };
     for (const auto& row : cases) {
         FakeWindows windows;
-        if (row.comSpec) windows.processes.environment["ComSpec"] = *row.comSpec;
+        windows.system.systemDirectory = row.systemDirectory;
         windows.processes.environment["Temp"] = "C:\\Temp";
         windows.files.AddDirectory("C:\\Temp");
         windows.processes.consoleOutput = "text";
         PseudoRandom random;
         random.Seed(kSeed);
         const std::string output = RunConsoleCommand(windows.platform, random, "ver");
-        const std::string name = "ComSpec of " + std::to_string(row.comSpec.value_or("").size()) + " characters";
-        EXPECT_EQ(windows.processes.runs.size(), row.runs ? 1u : 0u) << name;
-        EXPECT_EQ(output, row.runs ? "text\r\n" : "") << name;
-        EXPECT_EQ(random.State() == kSeed, !row.runs) << name << ": no name drawn when nothing runs";
-        EXPECT_EQ(windows.files.readCalls > 0, row.runs) << name;
+        const std::string name = "system folder \"" + row.systemDirectory + "\"";
+        EXPECT_EQ(windows.processes.runs.size(), row.interpreter.empty() ? 0u : 1u) << name;
+        if (!row.interpreter.empty()) EXPECT_EQ(windows.processes.runs[0].application, row.interpreter) << name;
+        EXPECT_EQ(output, row.interpreter.empty() ? "" : "text\r\n") << name;
+        EXPECT_EQ(random.State() == kSeed, row.interpreter.empty()) << name << ": no name drawn when nothing runs";
+    }
+}
+
+TEST(RunConsoleCommand, TheEnvironmentCannotSteerTheCommand) {
+    static const struct {
+        const char* what;
+        std::optional<std::string> comSpec;
+        std::string temp;
+        bool runs;
+    } cases[] = {
+        {"ComSpec unset", std::nullopt, "C:\\Temp", true},
+        {"ComSpec naming another program", "C:\\Users\\me\\shell.exe", "C:\\Temp", true},
+        {"ComSpec with blanks", "C:\\Program Files\\Shell\\cmd.exe", "C:\\Temp", true},
+        {"Temp with blanks and an ampersand", std::nullopt, "C:\\Temp & Co", true},
+        {"Temp ending the quotes", std::nullopt, "C:\\Temp\" & C:\\Users\\me\\shell.exe & \"", false},
+        {"Temp with a variable", std::nullopt, "C:\\%ComSpec%", false},
+        {"Temp with a delayed variable", std::nullopt, "C:\\!ComSpec!", false},
+        {"Temp with a line break", std::nullopt, "C:\\Temp\r\nC:\\Users\\me\\shell.exe", false},
+    };
+    for (const auto& row : cases) {
+        FakeWindows windows;
+        if (row.comSpec) windows.processes.environment["ComSpec"] = *row.comSpec;
+        windows.processes.environment["Temp"] = row.temp;
+        windows.files.AddDirectory(row.temp);
+        windows.processes.consoleOutput = "banner";
+        PseudoRandom random;
+        random.Seed(kSeed);
+        const std::string output = RunConsoleCommand(windows.platform, random, "ver");
+        ASSERT_EQ(windows.processes.runs.size(), row.runs ? 1u : 0u) << row.what;
+        EXPECT_EQ(output, row.runs ? "banner\r\n" : "") << row.what;
+        if (!row.runs) continue;
+        const auto& run = windows.processes.runs[0];
+        EXPECT_EQ(run.application, kSystemCmd) << row.what;
+        EXPECT_EQ(run.commandLine, "\"" + kSystemCmd + "\" /d /c ver > \"" + row.temp + "\\" + ExpectedTempName(kSeed) +
+                                       "\"")
+            << row.what;
+    }
+}
+
+TEST(RunConsoleCommand, ACommandThatDoesNotEndIsEndedAndGivesNoBanner) {
+    for (const bool ends : {true, false}) {
+        FakeWindows windows;
+        windows.processes.environment["Temp"] = "C:\\Temp";
+        windows.files.AddDirectory("C:\\Temp");
+        windows.processes.consoleOutput = "Microsoft Windows [Version 10.0.19045]\r\n";
+        windows.processes.processesEnd = ends;
+        PseudoRandom random;
+        const std::string output = RunConsoleCommand(windows.platform, random, "ver");
+        EXPECT_EQ(output, ends ? "Microsoft Windows [Version 10.0.19045]\r\n" : "") << ends;
+        const std::vector<std::uint32_t> waits = ends ? std::vector<std::uint32_t>{5000}
+                                                      : std::vector<std::uint32_t>{5000, 1000};
+        EXPECT_EQ(windows.processes.waits, waits) << ends;
+        EXPECT_EQ(windows.processes.terminated.size(), ends ? 0u : 1u) << ends;
+        EXPECT_EQ(windows.processes.OpenProcessCount(), 0) << ends;
+        EXPECT_TRUE(windows.files.Children("C:\\Temp").empty()) << ends << ": the output file is deleted";
+        EXPECT_EQ(windows.files.OpenHandleCount(), 0) << ends;
     }
 }
 

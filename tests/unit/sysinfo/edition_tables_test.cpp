@@ -18,7 +18,7 @@ constexpr int kSmTabletPc = 86, kSmMediaCenter = 87, kSmStarter = 88, kSmServerR
 void ExpectVerRunsAndCleansUp(FakeWindows& windows, std::size_t expectedRuns, const std::string& row) {
     ASSERT_EQ(windows.processes.runs.size(), expectedRuns) << row;
     for (const auto& run : windows.processes.runs)
-        EXPECT_EQ(run.commandLine.rfind(kComSpec + " /c ver > \"C:\\Temp\\", 0), 0u) << run.commandLine;
+        EXPECT_EQ(run.commandLine.rfind("\"" + kSystemCmd + "\" /d /c ver > \"C:\\Temp\\", 0), 0u) << run.commandLine;
     EXPECT_TRUE(windows.files.Children("C:\\Temp").empty()) << row;
     EXPECT_EQ(windows.files.OpenHandleCount(), 0) << row;
 }
@@ -174,21 +174,21 @@ TEST(WindowsEditionTable3, BannerMarkersFor62) {
 }
 
 TEST(WindowsEditionTable3, WithoutABannerOnlyTheGenericWordsRemain) {
-    // No interpreter configured, or it does not start: the banner is empty or one line break.
-    for (const bool noComSpec : {true, false}) {
+    // No system folder to find the interpreter in, or it does not start: the banner is empty or one line break.
+    for (const bool noSystemFolder : {true, false}) {
         for (const std::uint8_t type : {1, 3}) {
             FakeWindows windows;
             ReportVersion(windows, 2, 6, 2, 9200, "", 0, type);
             windows.system.architecture = 0;
             PrintsBanner(windows, " 6.3");
-            if (noComSpec)
-                windows.processes.environment.erase("ComSpec");
+            if (noSystemFolder)
+                windows.system.systemDirectory.clear();
             else
                 windows.processes.processesStart = false;
             EXPECT_EQ(Detect(windows).description,
                       type == 1 ? "Microsoft Windows   32-bit" : "Microsoft Windows Server   32-bit")
-                << "no ComSpec " << noComSpec << " type " << int{type};
-            EXPECT_EQ(windows.processes.runs.size(), noComSpec ? 0u : 1u);
+                << "no system folder " << noSystemFolder << " type " << int{type};
+            EXPECT_EQ(windows.processes.runs.size(), noSystemFolder ? 0u : 1u);
         }
     }
 }

@@ -11,7 +11,8 @@ namespace tilo::test {
 inline const std::string kCurrentVersionKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 inline const std::string kProductOptionsKey = "SYSTEM\\CurrentControlSet\\Control\\ProductOptions";
 inline const std::string kHotfixKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Hotfix\\Q246009";
-inline const std::string kComSpec = "C:\\Windows\\system32\\cmd.exe";
+// The system's command interpreter as the fake's system folder gives it.
+inline const std::string kSystemCmd = "C:\\Windows\\system32\\cmd.exe";
 
 // The version queries answer as on such a system: both for `extended`, else only the plain one.
 inline void ReportVersion(fake::FakeWindows& windows, std::uint32_t platform, std::uint32_t major,
@@ -25,7 +26,6 @@ inline void ReportVersion(fake::FakeWindows& windows, std::uint32_t platform, st
 
 // "ver" prints `banner`; without one, running any console command fails the test.
 inline void PrintsBanner(fake::FakeWindows& windows, const char* banner) {
-    windows.processes.environment["ComSpec"] = kComSpec;
     windows.processes.environment["Temp"] = "C:\\Temp";
     windows.files.AddDirectory("C:\\Temp");
     if (banner)
