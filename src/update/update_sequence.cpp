@@ -3,6 +3,7 @@
 #include "package/install_embedded_file.h"
 #include "update/host_discovery.h"
 #include "update/host_process.h"
+#include "update/installation_size.h"
 #include "update/self_check.h"
 
 namespace tilo {
@@ -35,12 +36,13 @@ public:
             if (!AskToInstall()) return UpdateOutcome::Declined;
         }
         const UpdateOutcome outcome = Install();
-        RecordInstallationSize();
+        RecordInstallationSize(platform_, state_);
         if (silentMode) {
             const auto arguments = platform_.system.CommandLineArguments();
-            if (arguments.size() >= 2 && LowerAscii(arguments[1]) == "runapp") StartHost(platform_, state_);
-        } else if (AskToStartHost()) {
-            StartHost(platform_, state_);
+            if (arguments.size() >= 2 && LowerAscii(arguments[1]) == "runapp") StartHostAgain();
+        } else if (outcome == UpdateOutcome::Installed && AskToStartHost()) {
+            // After a failed write the error box was the last word: no "done", no offer to start.
+            StartHostAgain();
         }
         return outcome;
     }
@@ -63,6 +65,7 @@ private:
         if (state_.SharedRegistry->ValueExists("TheLastRunFolder")) {
             state_.HostFolder = state_.SharedRegistry->ReadString("TheLastRunFolder");
             AddTrailingBackslash(state_.HostFolder);
+            state_.HostFolderFrom = HostFolderOrigin::LastRunFolder;
         }
     }
 
@@ -147,24 +150,22 @@ private:
         const std::string stem = state_.PackageFileName.substr(0, state_.PackageFileName.find(packageExtension_));
         state_.PackageFileName = stem;
         const std::string type = packageExtension_.empty() ? std::string() : packageExtension_.substr(1);
-        switch (InstallEmbeddedFile(platform_, state_, stem, type, state_.HostFolder + stem + "." + type)) {
-        case InstallResult::Installed:
+        switch (InstallEmbeddedFile(platform_, state_, stem, type, state_.HostFolder + stem + "." + type).outcome) {
+        case InstallOutcome::Installed:
             return UpdateOutcome::Installed;
-        case InstallResult::TargetLocked:
+        case InstallOutcome::TargetLocked:
             return UpdateOutcome::PackageLocked;
-        case InstallResult::Failed:
+        case InstallOutcome::Failed:
             break;
         }
         return UpdateOutcome::WriteFailed;
     }
 
-    void RecordInstallationSize() {
-        RegistryObject& registry = *state_.SharedRegistry;
-        registry.SetRoot(kHkeyLocalMachine);
-        KeyCloser closer(registry);
-        registry.OpenKey(state_.UninstallKeyPath + state_.HostName, true);
-        const std::int32_t size = FolderSizeKb(platform_, state_.HostFolder);
-        if (size != -1) registry.WriteInteger("EstimatedSize", size);
+    // The mapping of the host that was asked to quit stays open until here, and not a moment longer: a host
+    // that checks for it at start would take itself for a second copy and quit.
+    void StartHostAgain() {
+        hostMapping_.reset();
+        StartHost(platform_, state_);
     }
 
     // "liveupdatecaption" is looked up twice on purpose: a key missing from the active file falls back

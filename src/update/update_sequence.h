@@ -19,7 +19,7 @@ enum class UpdateOutcome {
 int ExitCodeOf(UpdateOutcome outcome);
 inline constexpr int kExitUnexpectedError = 6;
 
-// `hostMapping` keeps a running host's mapping open until the process ends.
+// `hostMapping` keeps a running host's mapping open until the host is started again (or the process ends).
 UpdateOutcome RunUpdate(Platform& platform, SharedState& state, LangUnit& lang, OwnedKernelHandle& hostMapping);
 
 }  // namespace tilo

@@ -218,6 +218,8 @@ int FakeFiles::RefusedAttempts(const std::string& path) const {
 
 void FakeFiles::FailOpen(const std::string& path) { failOpen_.insert(Resolve(path)); }
 
+void FakeFiles::DenyCreateIn(const std::string& folder) { denyCreateIn_.insert(Resolve(folder)); }
+
 void FakeFiles::FailReadAt(const std::string& path, std::uint64_t offset) { failReadAt_[Resolve(path)] = offset; }
 
 int FakeFiles::OpenHandleCount(const std::string& path) const {
@@ -234,10 +236,10 @@ std::vector<std::uint32_t> FakeFiles::ShareModesOfOpenHandles(const std::string&
     return modes;
 }
 
-bool FakeFiles::RefuseIfHeld(const std::string& key, bool forReplace) {
+bool FakeFiles::RefuseIfHeld(const std::string& key, bool forDelete) {
     const auto hold = holds_.find(key);
     if (hold == holds_.end()) return false;
-    if (forReplace && (hold->second.share & kFileShareDelete)) return false;
+    if (forDelete && (hold->second.share & kFileShareDelete)) return false;
     ++refused_[key];
     if (hold->second.attemptsUntilRelease > 0 && --hold->second.attemptsUntilRelease == 0) holds_.erase(hold);
     return true;
@@ -247,11 +249,16 @@ bool FakeFiles::Conflicts(const std::string& key, std::uint32_t access, std::uin
     auto clash = [&](std::uint32_t otherAccess, std::uint32_t otherShare) {
         return ((access & kGenericRead) && !(otherShare & kFileShareRead)) ||
                ((access & kGenericWrite) && !(otherShare & kFileShareWrite)) ||
+               ((access & kDelete) && !(otherShare & kFileShareDelete)) ||
                ((otherAccess & kGenericRead) && !(share & kFileShareRead)) ||
-               ((otherAccess & kGenericWrite) && !(share & kFileShareWrite));
+               ((otherAccess & kGenericWrite) && !(share & kFileShareWrite)) ||
+               ((otherAccess & kDelete) && !(share & kFileShareDelete));
     };
     const auto hold = holds_.find(key);
-    if (hold != holds_.end() && clash(hold->second.access, hold->second.share)) return RefuseIfHeld(key, false);
+    if (hold != holds_.end() && clash(hold->second.access, hold->second.share)) {
+        // Only opens for the data count as attempts to use the file; an open for deletion alone does not.
+        return (access & (kGenericRead | kGenericWrite)) ? RefuseIfHeld(key, false) : true;
+    }
     for (const auto& [handle, open] : handles_)
         if (open.key == key && clash(open.access, open.share)) return true;
     return false;
@@ -265,6 +272,20 @@ bool FakeFiles::FileExists(const std::string& path) {
 bool FakeFiles::DirectoryExists(const std::string& path) {
     const auto node = nodes_.find(Resolve(path));
     return node != nodes_.end() && node->second.directory;
+}
+
+std::uint32_t FakeFiles::Attributes(const std::string& path) {
+    const auto node = nodes_.find(Resolve(path));
+    if (node == nodes_.end()) return Fail(2), kInvalidFileAttributes;
+    return node->second.attributes;
+}
+
+bool FakeFiles::SetAttributes(const std::string& path, std::uint32_t attributes) {
+    const auto node = nodes_.find(Resolve(path));
+    if (node == nodes_.end()) return Fail(2);
+    node->second.attributes = (attributes & ~kFileAttributeDirectory) |
+                              (node->second.directory ? kFileAttributeDirectory : 0);
+    return true;
 }
 
 std::vector<DirectoryEntry> FakeFiles::List(const std::string& pattern) {
@@ -293,14 +314,18 @@ FileHandle FakeFiles::Open(const std::string& path, std::uint32_t access, std::u
     if (node != nodes_.end() && disposition == kCreateNew) return Fail(80), kNoFile;  // ERROR_FILE_EXISTS
     const std::string parent = ParentKey(key);
     if (!parent.empty() && !(nodes_.count(parent) && nodes_.at(parent).directory)) return Fail(3), kNoFile;
+    if (node == nodes_.end() && denyCreateIn_.count(parent)) return Fail(kErrorAccessDenied), kNoFile;
+    if (node != nodes_.end() && (node->second.attributes & kFileAttributeReadOnly) &&
+        ((access & kGenericWrite) || (attributes & kFileFlagDeleteOnClose)))
+        return Fail(kErrorAccessDenied), kNoFile;
     if (Conflicts(key, access, share)) return Fail(kErrorSharingViolation), kNoFile;
     if (node == nodes_.end()) {
-        nodes_[key] = Node{path, false, {}, attributes, nextOrder_++};
+        nodes_[key] = Node{path, false, {}, attributes & 0xFFFFu, nextOrder_++};
     } else if (disposition == kCreateAlways) {
         node->second.bytes.clear();
     }
     const FileHandle handle = nextHandle_++;
-    handles_[handle] = OpenFile{key, access, share, 0};
+    handles_[handle] = OpenFile{key, access, share, 0, (attributes & kFileFlagDeleteOnClose) != 0};
     return handle;
 }
 
@@ -341,7 +366,16 @@ bool FakeFiles::Write(FileHandle file, const void* buffer, std::uint32_t size, s
 
 bool FakeFiles::Flush(FileHandle file) { return handles_.count(file) != 0 || Fail(6); }
 
-void FakeFiles::Close(FileHandle file) { EXPECT_EQ(handles_.erase(file), 1u) << "closing a file that is not open"; }
+void FakeFiles::Close(FileHandle file) {
+    const auto open = handles_.find(file);
+    ASSERT_NE(open, handles_.end()) << "closing a file that is not open";
+    const OpenFile closed = open->second;
+    handles_.erase(open);
+    if (closed.deleteOnClose && nodes_.count(closed.key)) {
+        deleted.push_back(nodes_.at(closed.key).path);
+        nodes_.erase(closed.key);
+    }
+}
 
 bool FakeFiles::Delete(const std::string& path) {
     const std::string key = Resolve(path);
@@ -361,16 +395,27 @@ bool FakeFiles::MoveReplacing(const std::string& from, const std::string& to) {
     if (node == nodes_.end()) return Fail(2);
     const std::string parent = ParentKey(target);
     if (!parent.empty() && !nodes_.count(parent)) return Fail(3);
+    // The source may be renamed while it is open, as long as every handle shares deletion.
     for (const auto& [handle, open] : handles_)
-        if ((open.key == source || open.key == target) && !(open.share & kFileShareDelete))
-            return Fail(kErrorSharingViolation);
-    if (nodes_.count(target) && RefuseIfHeld(target, true)) return Fail(kErrorSharingViolation);
-    Node moved = node->second;
-    nodes_.erase(node);
+        if (open.key == source && !(open.share & kFileShareDelete)) return Fail(kErrorSharingViolation);
     const auto existing = nodes_.find(target);
+    if (existing != nodes_.end()) {
+        // Windows does not replace a folder, a read-only file, a file it may not open for deletion, or a file
+        // that anyone holds open (whatever it shares): each is ERROR_ACCESS_DENIED.
+        if (existing->second.directory || (existing->second.attributes & kFileAttributeReadOnly) ||
+            failOpen_.count(target))
+            return Fail(kErrorAccessDenied);
+        if (holds_.count(target)) return RefuseIfHeld(target, false), Fail(kErrorAccessDenied);
+        for (const auto& [handle, open] : handles_)
+            if (open.key == target) return Fail(kErrorAccessDenied);
+    }
+    Node moved = node->second;
     moved.order = existing != nodes_.end() ? existing->second.order : nextOrder_++;
     moved.path = existing != nodes_.end() ? existing->second.path : to;
+    nodes_.erase(source);
     nodes_[target] = moved;
+    for (auto& [handle, open] : handles_)
+        if (open.key == source) open.key = target;
     return true;
 }
 
@@ -409,18 +454,35 @@ std::string FakeProcesses::EnvironmentVariable(const std::string& name, std::uin
     return {};
 }
 
-bool FakeProcesses::RunAndWait(const std::string& commandLine, std::uint32_t creationFlags,
-                               std::uint16_t showWindow) {
-    runs.push_back({commandLine, creationFlags, showWindow});
+ProcessHandle FakeProcesses::StartProcess(const std::string& application, const std::string& commandLine,
+                                          std::uint32_t creationFlags, std::uint16_t showWindow) {
+    runs.push_back({application, commandLine, creationFlags, showWindow});
     if (forbidConsoleCommands) ADD_FAILURE() << "a console command ran where none was needed: " << commandLine;
-    if (!processesStart) return false;
+    if (!processesStart) return 0;
     // The interpreter redirects to the quoted path after the last '>'.
     const auto redirect = commandLine.rfind("> \"");
     if (consoleOutput && redirect != std::string::npos && commandLine.back() == '"') {
         const std::string target = commandLine.substr(redirect + 3, commandLine.size() - redirect - 4);
         files_.AddFile(target, *consoleOutput);
     }
-    return true;
+    const ProcessHandle process = nextProcess_++;
+    openProcesses_.insert(process);
+    return process;
+}
+
+bool FakeProcesses::WaitForProcess(ProcessHandle process, std::uint32_t milliseconds) {
+    EXPECT_TRUE(openProcesses_.count(process)) << "waiting for a process that is not open";
+    waits.push_back(milliseconds);
+    return processesEnd || std::count(terminated.begin(), terminated.end(), process) != 0;
+}
+
+void FakeProcesses::TerminateProcess(ProcessHandle process, std::uint32_t) {
+    EXPECT_TRUE(openProcesses_.count(process)) << "ending a process that is not open";
+    terminated.push_back(process);
+}
+
+void FakeProcesses::CloseProcess(ProcessHandle process) {
+    EXPECT_EQ(openProcesses_.erase(process), 1u) << "closing a process that is not open";
 }
 
 void FakeProcesses::OemToChar(std::string& text) {
@@ -434,6 +496,7 @@ void FakeProcesses::OemToChar(std::string& text) {
 std::intptr_t FakeProcesses::ShellExecute(const std::string& verb, const std::string& file,
                                           const std::string& parameters, const std::string& directory, int show) {
     shellCalls.push_back({verb, file, parameters, directory, show, files_.currentDirectory});
+    if (onShellExecute) onShellExecute(shellCalls.back());
     return files_.FileExists(file) ? 42 : 2;
 }
 
@@ -442,10 +505,15 @@ std::intptr_t FakeProcesses::ShellExecute(const std::string& verb, const std::st
 KernelHandle FakeHostSignals::CreatePagingFileMapping(const std::string& name, std::uint32_t sizeLow,
                                                       std::uint32_t& lastError) {
     mappingSizes.push_back(sizeLow);
-    lastError = mappings.count(name) ? kErrorAlreadyExists : 0;
+    lastError = MappingExists(name) ? kErrorAlreadyExists : 0;
     const KernelHandle handle = next_++;
-    open_.insert(handle);
+    open_[handle] = name;
     return handle;
+}
+
+bool FakeHostSignals::MappingExists(const std::string& name) const {
+    return mappings.count(name) != 0 ||
+           std::any_of(open_.begin(), open_.end(), [&](const auto& open) { return open.second == name; });
 }
 
 void FakeHostSignals::CloseHandle(KernelHandle handle) {

@@ -91,6 +91,8 @@ public:
     std::vector<std::string> Children(const std::string& directory) const;
 
     void HoldOpen(const std::string& path, Hold hold);
+    // Creating files in the folder fails with access denied, as without the rights to.
+    void DenyCreateIn(const std::string& folder);
     int RefusedAttempts(const std::string& path) const;
     void FailOpen(const std::string& path);
     // Reads of the file fail once they reach this offset.
@@ -103,6 +105,8 @@ public:
 
     bool FileExists(const std::string& path) override;
     bool DirectoryExists(const std::string& path) override;
+    std::uint32_t Attributes(const std::string& path) override;
+    bool SetAttributes(const std::string& path, std::uint32_t attributes) override;
     std::vector<DirectoryEntry> List(const std::string& pattern) override;
     FileHandle Open(const std::string& path, std::uint32_t access, std::uint32_t share, std::uint32_t disposition,
                     std::uint32_t attributes) override;
@@ -128,9 +132,10 @@ private:
         std::uint32_t access;
         std::uint32_t share;
         std::uint64_t position = 0;
+        bool deleteOnClose = false;
     };
     bool Conflicts(const std::string& key, std::uint32_t access, std::uint32_t share);
-    bool RefuseIfHeld(const std::string& key, bool forReplace);
+    bool RefuseIfHeld(const std::string& key, bool forDelete);
     std::string ParentKey(const std::string& key) const;
     bool Fail(std::uint32_t error) {
         lastError_ = error;
@@ -142,6 +147,7 @@ private:
     std::map<std::string, std::uint64_t> listedSizes_;
     std::map<std::string, int> refused_;
     std::set<std::string> failOpen_;
+    std::set<std::string> denyCreateIn_;
     std::map<std::string, std::uint64_t> failReadAt_;
     std::map<FileHandle, OpenFile> handles_;
     FileHandle nextHandle_ = 0x100;
@@ -175,6 +181,7 @@ private:
 class FakeProcesses : public Processes {
 public:
     struct Run {
+        std::string application;
         std::string commandLine;
         std::uint32_t creationFlags;
         std::uint16_t showWindow;
@@ -188,16 +195,27 @@ public:
 
     std::map<std::string, std::string> environment;  // names matched without case
     bool processesStart = true;
+    // Whether a started process ends within a wait; one that does not ends only when terminated.
+    bool processesEnd = true;
     // What a console command prints; written to the file its command line redirects to.
     std::optional<std::string> consoleOutput;
     // Fails the running test when a console command is run.
     bool forbidConsoleCommands = false;
     bool userIsAdmin = true;
     std::vector<Run> runs;
+    std::vector<std::uint32_t> waits;       // milliseconds of each WaitForProcess
+    std::vector<ProcessHandle> terminated;
+    int OpenProcessCount() const { return static_cast<int>(openProcesses_.size()); }
     std::vector<ShellCall> shellCalls;
+    // Runs when ShellExecute starts a program, as that program's own start would.
+    std::function<void(const ShellCall&)> onShellExecute;
 
     std::string EnvironmentVariable(const std::string& name, std::uint32_t bufferChars) override;
-    bool RunAndWait(const std::string& commandLine, std::uint32_t creationFlags, std::uint16_t showWindow) override;
+    ProcessHandle StartProcess(const std::string& application, const std::string& commandLine,
+                               std::uint32_t creationFlags, std::uint16_t showWindow) override;
+    bool WaitForProcess(ProcessHandle process, std::uint32_t milliseconds) override;
+    void TerminateProcess(ProcessHandle process, std::uint32_t exitCode) override;
+    void CloseProcess(ProcessHandle process) override;
     // The OEM code page 866's Cyrillic letters to 1251's; other bytes stay.
     void OemToChar(std::string& text) override;
     std::intptr_t ShellExecute(const std::string& verb, const std::string& file, const std::string& parameters,
@@ -206,6 +224,8 @@ public:
 
 private:
     FakeFiles& files_;
+    std::set<ProcessHandle> openProcesses_;
+    ProcessHandle nextProcess_ = 0x900;
 };
 
 // ---------------------------------------------------------------- host signals
@@ -217,11 +237,13 @@ public:
         std::uintptr_t wParam;
         std::intptr_t lParam;
     };
-    std::set<std::string> mappings;                // names of mappings that exist
+    std::set<std::string> mappings;                // names of mappings that other processes hold
     std::map<std::string, WindowHandle> windows;   // top-level windows by class
     std::vector<Post> posts;
     std::vector<std::string> windowSearches;
     int OpenHandleCount() const { return static_cast<int>(open_.size()); }
+    // A mapping exists while another process or a handle of this one holds it.
+    bool MappingExists(const std::string& name) const;
 
     KernelHandle CreatePagingFileMapping(const std::string& name, std::uint32_t sizeLow,
                                          std::uint32_t& lastError) override;
@@ -232,7 +254,7 @@ public:
     std::vector<std::uint32_t> mappingSizes;
 
 private:
-    std::set<KernelHandle> open_;
+    std::map<KernelHandle, std::string> open_;  // handle: mapping name
     KernelHandle next_ = 0x500;
 };
 
@@ -249,6 +271,7 @@ public:
     std::uint32_t tickCount = 4242;
     std::vector<std::uint32_t> sleeps;
     std::vector<std::string> arguments;
+    std::string systemDirectory = "C:\\Windows\\system32";
 
     std::uint32_t UserDefaultLcid() override { return lcid; }
     bool GetVersionEx(std::uint32_t structSize, OsVersionInfo& info) override;
@@ -256,7 +279,13 @@ public:
     int SystemMetric(int index) override;
     bool PerformanceCounter(std::uint64_t& value) override;
     std::uint32_t TickCount() override { return tickCount; }
-    void Sleep(std::uint32_t milliseconds) override { sleeps.push_back(milliseconds); }
+    // Runs in each Sleep, as another process would in the meantime.
+    std::function<void()> duringSleep;
+    void Sleep(std::uint32_t milliseconds) override {
+        sleeps.push_back(milliseconds);
+        if (const auto hook = duringSleep) hook();  // a copy: the hook may replace itself
+    }
+    std::string SystemDirectory() override { return systemDirectory; }
     std::vector<std::string> CommandLineArguments() override { return arguments; }
 };
 

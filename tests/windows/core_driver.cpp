@@ -93,11 +93,12 @@ int InstallPackageCommand(Platform& platform, const Arguments& arguments) {
     QueryPerformanceCounter(&start);
     const tilo::InstallResult result = tilo::InstallEmbeddedFile(platform, state, "mavu", "3bs", arguments[0]);
     QueryPerformanceCounter(&stop);
-    const char* name = result == tilo::InstallResult::Installed      ? "installed"
-                       : result == tilo::InstallResult::TargetLocked ? "target-locked"
-                                                                     : "failed";
-    std::printf("result: %s\nms: %.3f\n", name, ElapsedMs(start, stop));
-    return result == tilo::InstallResult::Installed ? 0 : 1;
+    const char* name = result.outcome == tilo::InstallOutcome::Installed      ? "installed"
+                       : result.outcome == tilo::InstallOutcome::TargetLocked ? "target-locked"
+                                                                              : "failed";
+    std::printf("result: %s\nattempts: %d\nerror: %u\nms: %.3f\n", name, result.attempts,
+                static_cast<unsigned>(result.error), ElapsedMs(start, stop));
+    return result.outcome == tilo::InstallOutcome::Installed ? 0 : 1;
 }
 
 // A plain CopyFileA, timed the same way, to set the package write beside.

@@ -45,18 +45,22 @@ std::string Package() {
     return bytes;
 }
 
-// A 64-bit Windows 7 with Tilo installed under Program Files, an administrator, an intact updater.
+const std::string kWowEntry = "Software\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tilo";
+
+// A 64-bit Windows 7 with Tilo installed under Program Files (its uninstall entry as given; none for an empty
+// path), an administrator, an intact updater.
 struct Update {
     FakeWindows windows;
 
-    Update() {
+    explicit Update(const std::string& entry = kUninstallEntry,
+                    const std::string& uninstallString = kHost + "unins000.exe") {
         windows.system.extendedVersion = OsVersionInfo{6, 1, 7601, 2, "Service Pack 1", 0, 1};
         windows.registry.SetString(kHkeyLocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "ProductName",
                                    "Windows 7 Professional");
         windows.registry.SetString(kHkeyLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir",
                                    "C:\\Program Files");
         windows.registry.AddKey(kHkeyCurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
-        windows.registry.SetString(kHkeyLocalMachine, kUninstallEntry, "UninstallString", kHost + "unins000.exe");
+        if (!entry.empty()) windows.registry.SetString(kHkeyLocalMachine, entry, "UninstallString", uninstallString);
         windows.files.AddFile(kHost + "tilo.exe", std::string(2048, 'x'));
         windows.files.AddFile(kHost + "language\\english.lng", kEnglish);
         const auto image = test_image::StampedImage();
@@ -71,8 +75,8 @@ struct Update {
         for (const auto& box : windows.dialogs.shown) boxes.push_back(box.caption + "|" + box.text);
         return boxes;
     }
-    std::optional<std::uint32_t> EstimatedSize() const {
-        const auto value = windows.registry.GetValue(kHkeyLocalMachine, kUninstallEntry, "EstimatedSize");
+    std::optional<std::uint32_t> EstimatedSize(const std::string& entry = kUninstallEntry) const {
+        const auto value = windows.registry.GetValue(kHkeyLocalMachine, entry, "EstimatedSize");
         if (!value) return std::nullopt;
         EXPECT_EQ(value->type, kRegDword);
         std::uint32_t size = 0;
@@ -107,9 +111,15 @@ TEST(RunUpdate, EndsAsTheUserAndTheInstallationDecide) {
          {6, 6, 7}, 0, {kDowngrade, kInstallAsk, kFinalQuestion}, true, true, false},
         {"higher installed version, Yes, No", [](FakeWindows& w) { w.files.AddFile(kInstalled, "mavu\x02\x05 newer"); },
          {6, 7}, 1, {kDowngrade, kInstallAsk}, false, false, false},
-        {"package write fails, the run goes on",
-         [](FakeWindows& w) { w.files.spaceLeft = 100; }, {6, 1, 6}, 5,
-         {kInstallAsk, "Tilo update|Can't install file " + kInstalled, kFinalQuestion}, false, true, true},
+        {"package write fails: the size is recorded, no \"done\" question",
+         [](FakeWindows& w) { w.files.spaceLeft = 100; }, {6, 1}, 5,
+         {kInstallAsk, "Tilo update|Can't install file " + kInstalled}, false, true, false},
+        {"a folder in the way of the package", [](FakeWindows& w) { w.files.AddDirectory(kInstalled); }, {6, 1}, 5,
+         {kInstallAsk, "Tilo update|Can't install file " + kInstalled}, false, true, false},
+        {"silent, package write fails, host started all the same", [](FakeWindows& w) {
+             w.system.arguments = {"modest", "runapp"};
+             w.files.spaceLeft = 100;
+         }, {}, 5, {"Tilo update|Can't install file " + kInstalled}, false, true, true},
         {"silent over a newer copy", [](FakeWindows& w) {
              w.system.arguments = {"MoDeSt"};
              w.files.AddFile(kInstalled, "mavu\x02\x09 newer");
@@ -255,6 +265,70 @@ TEST(RunUpdate, RecordsTheSizeOfTheHostFolderInTheNativeView) {
         kHkeyLocalMachine, "Software\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tilo"));
 }
 
+TEST(RunUpdate, FindsTheHostAndRecordsItsSizeWhereItsEntryIs) {
+    static const struct {
+        const char* name;
+        std::string entry;  // where the uninstall entry is; empty: none
+        std::string uninstallString;
+        const char* lastRunFolder;  // nullptr: none
+    } cases[] = {
+        {"native entry", kUninstallEntry, kHost + "unins000.exe", nullptr},
+        {"quoted, with arguments", kUninstallEntry, "\"" + kHost + "unins000.exe\" /SILENT", nullptr},
+        {"entry only under WOW6432Node", kWowEntry, "\"" + kHost + "unins000.exe\"", nullptr},
+        {"no entry, the folder remembered by Tilo", "", "", "C:\\Program Files\\Tilo"},
+    };
+    for (const auto& row : cases) {
+        Update update(row.entry, row.uninstallString);
+        if (row.lastRunFolder)
+            update.windows.registry.SetString(kHkeyCurrentUser, kSettings, "TheLastRunFolder", row.lastRunFolder);
+        update.windows.system.arguments = {"modest"};
+        EXPECT_EQ(update.Run(), 0) << row.name;
+        EXPECT_EQ(update.windows.files.Contents(kInstalled), Package()) << row.name;
+        const std::uint32_t kb = (2048 + static_cast<std::uint32_t>(sizeof(kEnglish) - 1) +
+                                  static_cast<std::uint32_t>(Package().size())) >> 10;
+        for (const std::string& entry : {kUninstallEntry, kWowEntry}) {
+            EXPECT_EQ(update.EstimatedSize(entry), entry == row.entry ? std::optional<std::uint32_t>(kb) : std::nullopt)
+                << row.name << ", " << entry;
+            EXPECT_EQ(update.windows.registry.KeyExists(kHkeyLocalMachine, entry), entry == row.entry)
+                << row.name << ": no key is made for the size, " << entry;
+        }
+    }
+}
+
+TEST(RunUpdate, TheRestartedHostDoesNotFindTheMappingOfTheOldOne) {
+    // A host that checks for "tilo_memfile" at start, as single-instance programs do, quits when it finds it.
+    static const struct {
+        const char* name;
+        bool running;
+        std::vector<std::string> arguments;
+        std::vector<int> answers;
+    } cases[] = {
+        {"silent, runapp", true, {"modest", "runapp"}, {}},
+        {"Yes to starting", true, {}, {6, 6}},
+        {"no host was running", false, {"modest", "runapp"}, {}},
+    };
+    for (const auto& row : cases) {
+        Update update;
+        FakeWindows& windows = update.windows;
+        if (row.running) {
+            windows.hostSignals.mappings.insert("tilo_memfile");
+            windows.hostSignals.windows["TTiloMainForm"] = 0x777;
+        }
+        windows.system.arguments = row.arguments;
+        windows.dialogs.answers.assign(row.answers.begin(), row.answers.end());
+        std::optional<bool> mappingAtStart;
+        windows.processes.onShellExecute = [&](const fake::FakeProcesses::ShellCall&) {
+            windows.hostSignals.mappings.clear();  // the old host has quit by now
+            mappingAtStart = windows.hostSignals.MappingExists("tilo_memfile");
+        };
+        EXPECT_EQ(update.Run(), 0) << row.name;
+        ASSERT_TRUE(mappingAtStart.has_value()) << row.name << ": the host was started";
+        EXPECT_FALSE(*mappingAtStart) << row.name << ": the updater's handle was closed before the start";
+        EXPECT_EQ(windows.hostSignals.posts.size(), row.running ? 1u : 0u) << row.name;
+        EXPECT_EQ(windows.hostSignals.OpenHandleCount(), 0) << row.name;
+    }
+}
+
 TEST(RunUpdate, LastRunFolder) {
     {  // A valid folder elsewhere replaces the uninstall entry's.
         Update update;
@@ -396,34 +470,6 @@ TEST(RunUpdate, OtherPackageKindsKeepTheVersionAtOffset4PlusThirtyTwo) {
         EXPECT_EQ(update.windows.files.Contents(kHost + "mavu.pak"), "PAKS!payload");
         EXPECT_EQ(state.PackageFileName, "mavu") << "cut to its stem";
     }
-}
-
-TEST(FolderSizeKb, SumsEverythingBelowTheFolder) {
-    static const struct {
-        const char* name;
-        std::vector<std::pair<const char*, std::uint64_t>> files;  // path below C:\T\, size
-        std::int32_t kb;
-    } cases[] = {
-        {"1023 bytes", {{"a", 1000}, {"b", 23}}, 0},
-        {"1024 bytes", {{"a", 1000}, {"b", 24}}, 1},
-        {"empty folder", {}, 0},
-        {"nested folders", {{"a", 512}, {"x\\b", 512}, {"x\\y\\c", 2048}, {"z\\d", 1024}}, 4},
-        {"low 32 bits of a large file", {{"big", 0x100000400ull}}, 1},
-        {"the sum wraps", {{"a", 0xFFFFFC00ull}, {"b", 0x800}}, 1},
-    };
-    for (const auto& row : cases) {
-        FakeWindows windows;
-        windows.files.AddDirectory("C:\\T");
-        for (const auto& [path, size] : row.files) {
-            windows.files.AddFile(std::string("C:\\T\\") + path, "", 0x2 | 0x4);  // hidden and system count too
-            windows.files.SetListedSize(std::string("C:\\T\\") + path, size);
-        }
-        EXPECT_EQ(FolderSizeKb(windows.platform, "C:\\T"), row.kb) << row.name;
-        EXPECT_EQ(FolderSizeKb(windows.platform, "C:\\T\\"), row.kb) << row.name;
-    }
-    FakeWindows windows;
-    EXPECT_EQ(FolderSizeKb(windows.platform, "C:\\Missing\\"), -1);
-    EXPECT_EQ(FolderSizeKb(windows.platform, ""), -1);
 }
 
 }  // namespace
