@@ -111,6 +111,23 @@ int CopyFileCommand(Platform&, const Arguments& arguments) {
     return copied ? 0 : 1;
 }
 
+// Holds PATH open for MS milliseconds as a run of an updater writing its temporary file does (created anew,
+// for writing, sharing nothing), then lets go; the file stays.
+int HoldFileCommand(Platform&, const Arguments& arguments) {
+    const HANDLE file = CreateFileA(arguments[0].c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        std::printf("hold-failed: %lu\n", GetLastError());
+        return 1;
+    }
+    std::printf("holding\n");
+    std::fflush(stdout);
+    Sleep(std::strtoul(arguments[1].c_str(), nullptr, 10));
+    CloseHandle(file);
+    std::printf("released\n");
+    return 0;
+}
+
 struct Command {
     const char* name;
     const char* parameters;
@@ -125,6 +142,7 @@ const Command kCommands[] = {
     {"discover-host", "", 0, DiscoverHostCommand},
     {"install-package", "TARGET", 1, InstallPackageCommand},
     {"copy-file", "SOURCE TARGET", 2, CopyFileCommand},
+    {"hold-file", "PATH MS", 2, HoldFileCommand},
 };
 
 int Usage() {

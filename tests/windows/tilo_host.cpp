@@ -6,8 +6,12 @@
 //     hold   keeps "mavu.3bs" in its own folder open with no sharing; with MS, lets go after MS milliseconds
 //     show   shows its window (for a person watching the demo)
 //
+// With %TILO_HOST_SINGLE% set it is a single-instance program: when the mapping already exists at its start, it
+// takes itself for a second copy and exits at once with code 3.
+//
 // It appends lines to a log, %TILO_HOST_LOG% or else started.log beside it, tab-separated:
 //   started <cwd> <arguments>   at once
+//   second-copy                 when it exits because the mapping already existed
 //   ready <holding|not-holding|hold-failed:ERROR>   once the mapping, the window and the file are in place
 //   released                    when the timed hold ends
 //   quit                        after WM_QUIT, with everything let go
@@ -88,6 +92,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     }
 
     const HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 64, "tilo_memfile");
+    if (GetLastError() == ERROR_ALREADY_EXISTS && GetEnvironmentVariableA("TILO_HOST_SINGLE", nullptr, 0) > 0) {
+        Log("second-copy");
+        return 3;
+    }
 
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = WindowProcedure;

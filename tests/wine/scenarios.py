@@ -8,6 +8,7 @@ A scenario raises on the first wrong thing it sees and prints what it saw.
 """
 import hashlib
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -20,7 +21,7 @@ SCENARIOS = {}
 
 NO_HOST_BOX = ("Tilo update", "There's no Tilo installed.\r\nPlease install the program first.")
 # README, "Exit codes".
-EXIT_INSTALLED, EXIT_DECLINED, EXIT_REFUSED, EXIT_SELF_CHECK = 0, 1, 2, 3
+EXIT_INSTALLED, EXIT_DECLINED, EXIT_REFUSED, EXIT_SELF_CHECK, EXIT_WRITE_FAILED = 0, 1, 2, 3, 5
 
 PACKAGE_TARGET = HOST_FOLDER + "mavu.3bs"
 PACKAGE_TEMPORARY = HOST_FOLDER + "~mavu.3bs.tmp"
@@ -296,16 +297,20 @@ def expect_boxes(run, expected):
     expect_equal([(box.caption, box.text, box.buttons, box.clicked) for box in run.boxes], expected, "boxes")
 
 
-def estimated_size(prefix):
-    value = prefix.reg_query(UNINSTALL_KEY, "EstimatedSize", view=64)
+def estimated_size(prefix, view=64):
+    value = prefix.reg_query(UNINSTALL_KEY, "EstimatedSize", view=view)
     return value and value[1]
 
 
-def expect_installed(prefix):
-    """The package in place and "EstimatedSize" the host folder's size in KiB."""
-    expect_package(prefix, winelib.CARRIED_PACKAGE.read_bytes(), "after the update")
+def expect_installed(prefix, view=64, temporary_left=False):
+    """The package in place and "EstimatedSize" the host folder's size in KiB, in the entry of `view`."""
+    package = winelib.CARRIED_PACKAGE.read_bytes()
+    if temporary_left:
+        expect_equal(prefix.unix_path(PACKAGE_TARGET).read_bytes() == package, True, "the package is in place")
+    else:
+        expect_package(prefix, package, "after the update")
     size = prefix.folder_size(HOST_FOLDER)
-    expect_equal(estimated_size(prefix), size >> 10, f"EstimatedSize (64-bit view) for {size} bytes")
+    expect_equal(estimated_size(prefix, view), size >> 10, f"EstimatedSize ({view}-bit view) for {size} bytes")
 
 
 def expect_host_quit(host):
@@ -410,6 +415,126 @@ def update_tampered(prefix):
         expect_equal(run.code, EXIT_SELF_CHECK, "exit code")
         expect_package(prefix, OLDER_PACKAGE, "after the refusal")
         expect_equal(estimated_size(prefix), None, "EstimatedSize")
+
+
+@scenario("update-quoted-uninstall-string", "64")
+def update_quoted_uninstall_string(prefix):
+    # The uninstall entry holds the quoted path of the uninstaller and its arguments, as installers write it:
+    # the updater finds Tilo in the folder inside the quotes.
+    quoted = f'"{HOST_FOLDER}uninstall.exe" /SILENT /LOG="C:\\logs\\uninstall.txt"'
+    with prefix.installation(package=OLDER_PACKAGE, uninstall_string=quoted) as updater:
+        run = run_updater(prefix, updater, ["modest"])
+        expect_boxes(run, [])
+        expect_equal(run.code, EXIT_INSTALLED, "exit code")
+        expect_installed(prefix)
+
+
+@scenario("update-entry-only-in-wow6432node", "64")
+def update_entry_only_in_wow6432node(prefix):
+    # Tilo's uninstall entry exists only in the 32-bit view: "EstimatedSize" is written there, and no native
+    # key is made for it.
+    with prefix.installation(package=OLDER_PACKAGE, entry_view=32) as updater:
+        run = run_updater(prefix, updater, ["modest"])
+        expect_boxes(run, [])
+        expect_equal(run.code, EXIT_INSTALLED, "exit code")
+        expect_installed(prefix, view=32)
+        expect_equal(prefix.reg_key_exists(UNINSTALL_KEY, view=64), False, "a native uninstall key")
+
+
+@scenario("update-folder-in-the-way", "64")
+def update_folder_in_the_way(prefix):
+    # A folder named mavu.3bs stands where the package goes: no wait can help, so the run ends at once with the
+    # error box and the "write failed" exit code, and no "done" question follows.
+    with prefix.installation() as updater:
+        prefix.unix_path(PACKAGE_TARGET).mkdir()
+        run = run_updater(prefix, updater, answers=[IDYES])
+        expect_boxes(run, [(*install_question(ENGLISH), [IDYES, IDNO], IDYES),
+                           ("Tilo update", "Can't install file " + PACKAGE_TARGET, [IDOK], IDOK)])
+        expect_equal(run.code, EXIT_WRITE_FAILED, "exit code")
+        waited = run.boxes[1].seen - run.boxes[0].seen
+        print(f"from the question to the error box: {waited:.2f} s")
+        expect(waited < 2.0, f"the error came after {waited:.2f} s: the write waited for a folder")
+        expect(prefix.unix_path(PACKAGE_TARGET).is_dir(), "the folder is still there")
+        expect(not [path.name for path in prefix.unix_path(HOST_FOLDER).glob("~*")], "a temporary file was left")
+
+
+@scenario("update-single-instance-host", "64")
+def update_single_instance_host(prefix):
+    # Tilo is a single-instance program here: it quits at start when "tilo_memfile" already exists. The
+    # updater lets go of the mapping before it starts Tilo again, so the new Tilo runs.
+    with prefix.installation(package=OLDER_PACKAGE) as updater:
+        env = {"TILO_HOST_LOG": HOST_LOG, "TILO_HOST_SINGLE": "1"}
+        host = prefix.start_host(HOST_FOLDER, log=HOST_LOG)
+        run = run_updater(prefix, updater, ["modest", "runapp"], env=env)
+        expect_equal(run.code, EXIT_INSTALLED, "exit code")
+        expect_host_quit(host)
+        expect_host_restarted(host)
+        expect(wait_for_log_line(host, ["ready", "not-holding"], timeout=10) and
+               host.lines().count(["ready", "not-holding"]) == 2, f"the new host got ready: {host.lines()}")
+        expect(["second-copy"] not in host.lines(), f"the new host took itself for a second copy: {host.lines()}")
+
+
+PRODUCT_KEY = "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"
+USER_ENVIRONMENT = "HKCU\\Environment"
+SHELL_FOLDER = HARNESS_FOLDER + "\\shell\\"
+
+
+@scenario("ver-ignores-user-comspec", "64")
+def ver_ignores_user_comspec(prefix):
+    # Windows 10 without "ProductName": the edition comes from the "ver" banner. A per-user ComSpec names
+    # another program; the updater, which runs elevated, runs the system's cmd.exe all the same.
+    product = prefix.reg_query(PRODUCT_KEY, "ProductName", view=64)
+    shell = prefix.prepare_host_folder(SHELL_FOLDER)  # a program that logs its start in started.log
+    try:
+        prefix.run("winecfg", ["/v", "win10"])
+        prefix.run("reg", ["delete", PRODUCT_KEY, "/v", "ProductName", "/f", "/reg:64"])
+        prefix.run("reg", ["add", USER_ENVIRONMENT, "/v", "ComSpec", "/d", SHELL_FOLDER + "tilo.exe", "/f"])
+        described = prefix.run(winelib.CORE_DRIVER, ["describe-windows"])
+        print(described.stdout.strip())
+        expect(fields(described.stdout).get("description", "").startswith("Microsoft Windows 10 "),
+               f"the banner of the system's cmd.exe was read: {described.stdout!r}")
+        with prefix.installation(package=OLDER_PACKAGE) as updater:
+            run = run_updater(prefix, updater, ["modest"])
+            expect_boxes(run, [])
+            expect_equal(run.code, EXIT_INSTALLED, "exit code")
+            expect(run.seconds < 5, f"the run took {run.seconds:.2f} s")
+        expect(not (shell / "started.log").exists(), "the program named by the user's ComSpec ran")
+    finally:
+        prefix.run("reg", ["delete", USER_ENVIRONMENT, "/v", "ComSpec", "/f"])
+        if product:
+            prefix.run("reg", ["add", PRODUCT_KEY, "/v", "ProductName", "/d", product[1], "/f", "/reg:64"])
+        prefix.run("winecfg", ["/v", "win7"])
+        shutil.rmtree(shell, ignore_errors=True)
+
+
+@scenario("update-beside-other-temporary-files", "64")
+def update_beside_other_temporary_files(prefix):
+    # Another process holds "~mavu.3bs.tmp" open for a second, as a concurrent run of an older updater does:
+    # the run installs all the same and leaves that file alone. Then what a killed run leaves behind (its
+    # temporary file, nobody holding it) is gone after the next run.
+    legacy = HOST_FOLDER + "~mavu.3bs.tmp"
+    with prefix.installation(package=OLDER_PACKAGE) as updater:
+        holder, log = prefix.start(winelib.CORE_DRIVER, ["hold-file", legacy, "1000"])
+        deadline = time.monotonic() + 30
+        while "holding" not in log.read_text(errors="replace"):
+            expect(holder.poll() is None and time.monotonic() < deadline, f"the holder: {log.read_text()!r}")
+            time.sleep(0.02)
+        run = run_updater(prefix, updater, ["modest"])
+        still_holding = holder.poll() is None
+        expect_equal(run.code, EXIT_INSTALLED, "exit code beside a held temporary file")
+        expect_boxes(run, [])
+        expect_installed(prefix, temporary_left=True)
+        expect(still_holding, "the run ended after the holder: the test shows nothing")
+        expect_equal(holder.wait(timeout=30), 0, "the holder's exit code")
+        expect(prefix.unix_path(legacy).exists(), "the held temporary file was deleted")
+
+        killed = HOST_FOLDER + "~mavu.3bs.qzxwvuts.tmp"
+        prefix.unix_path(killed).write_bytes(OLDER_PACKAGE[:1000])
+        run = run_updater(prefix, updater, ["modest"])
+        expect_equal(run.code, EXIT_INSTALLED, "exit code of the next run")
+        expect_installed(prefix)
+        expect_equal(sorted(path.name for path in prefix.unix_path(HOST_FOLDER).glob("~*")), [],
+                     "temporary files after the next run")
 
 
 RUSSIAN_LOCALE = "ru_RU.UTF-8"

@@ -400,10 +400,12 @@ class Prefix:
     # -- a Tilo installation
 
     def prepare_installation(self, folder=HOST_FOLDER, package=None, host=True, languages=True,
-                             estimated_size=None, updater_name="tilo-update.exe"):
+                             estimated_size=None, updater_name="tilo-update.exe", uninstall_string=None,
+                             entry_view=64):
         """A fresh Tilo installation: the host folder (the stand-in tilo.exe unless `host` is false, a
         "mavu.3bs" with the bytes `package`, the language files of demo/language), its uninstall entry in the
-        64-bit view (with "EstimatedSize" when given), no settings key, and the updater in the Downloads folder.
+        view `entry_view` (64 or 32) with "UninstallString" (`uninstall_string`, else the folder's
+        uninstall.exe) and "EstimatedSize" when given, no settings key, and the updater in the Downloads folder.
         Returns the Windows path of the updater."""
         self.remove_installation_keys()
         self.prepare_host_folder(folder, host=host, package=package, files={
@@ -414,8 +416,8 @@ class Prefix:
 
 [{UNINSTALL_KEY}]
 "DisplayName"="Tilo"
-"UninstallString"="{folder.replace(chr(92), chr(92) * 2)}uninstall.exe"
-{size}""", view=64)
+"UninstallString"="{reg_text(uninstall_string or folder + "uninstall.exe")}"
+{size}""", view=entry_view)
         return self.install(UPDATER, DOWNLOADS + updater_name)
 
     def remove_installation_keys(self):
@@ -476,8 +478,16 @@ class Prefix:
                 return parts[1], int(data, 16) if parts[1] == "REG_DWORD" else data
         return None
 
+    def reg_key_exists(self, key, view=None):
+        return self.run("reg", ["query", key] + _view(view)).code == 0
+
     def reg_delete_key(self, key, view=None):
         self.run("reg", ["delete", key, "/f"] + _view(view))
+
+
+def reg_text(text):
+    """A text as a quoted .reg value holds it: backslashes and quotes escaped."""
+    return text.replace("\\", "\\\\").replace('"', '\\"')
 
 
 def _view(view):
