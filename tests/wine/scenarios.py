@@ -24,7 +24,7 @@ NO_HOST_BOX = ("Tilo update", "There's no Tilo installed.\r\nPlease install the 
 EXIT_INSTALLED, EXIT_DECLINED, EXIT_REFUSED, EXIT_SELF_CHECK, EXIT_WRITE_FAILED = 0, 1, 2, 3, 5
 
 PACKAGE_TARGET = HOST_FOLDER + "mavu.3bs"
-PACKAGE_TEMPORARY = HOST_FOLDER + "~mavu.3bs.tmp"
+PACKAGE_TEMPORARIES = "~mavu.3bs*.tmp"  # each run's own temporary file, and the one name of older updaters
 PACKAGE_VERSION = "1"  # the version that the updater states for its package
 OLDER_PACKAGE = b"mavu\x02\x00" + bytes(range(256)) * 16
 NEWER_PACKAGE = b"mavu\x02\x02" + bytes(range(256)) * 16
@@ -159,7 +159,8 @@ def expect_package(prefix, expected, what):
     if actual != expected:
         first = next(i for i, (a, b) in enumerate(zip(actual, expected)) if a != b)
         raise AssertionError(f"{what}: {PACKAGE_TARGET} differs from the expected bytes at byte {first}")
-    expect(not prefix.unix_path(PACKAGE_TEMPORARY).exists(), f"{what}: {PACKAGE_TEMPORARY} was left behind")
+    left = sorted(path.name for path in prefix.unix_path(HOST_FOLDER).glob(PACKAGE_TEMPORARIES))
+    expect(not left, f"{what}: temporary files were left behind: {left}")
 
 
 def wait_for_log_line(host, line, timeout=5):
