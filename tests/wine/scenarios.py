@@ -470,8 +470,10 @@ def update_single_instance_host(prefix):
         expect_equal(run.code, EXIT_INSTALLED, "exit code")
         expect_host_quit(host)
         expect_host_restarted(host)
-        expect(wait_for_log_line(host, ["ready", "not-holding"], timeout=10) and
-               host.lines().count(["ready", "not-holding"]) == 2, f"the new host got ready: {host.lines()}")
+        deadline = time.monotonic() + 10
+        while host.lines().count(["ready", "not-holding"]) < 2 and ["second-copy"] not in host.lines():
+            expect(time.monotonic() < deadline, f"the new host did not get ready: {host.lines()}")
+            time.sleep(0.05)
         expect(["second-copy"] not in host.lines(), f"the new host took itself for a second copy: {host.lines()}")
 
 
