@@ -111,7 +111,8 @@ InstallResult ReplaceTarget(Platform& platform, const std::string& from, const s
 // attribute is put back with the old file.
 class ReadOnlyLifted {
 public:
-    ReadOnlyLifted(Files& files, const std::string& path) : files_(files), path_(path), attributes_(files.Attributes(path)) {
+    ReadOnlyLifted(Files& files, const std::string& path)
+        : files_(files), path_(path), attributes_(files.Attributes(path)) {
         lifted_ = attributes_ != kInvalidFileAttributes && (attributes_ & kFileAttributeReadOnly) &&
                   !(attributes_ & kFileAttributeDirectory) &&
                   files_.SetAttributes(path_, attributes_ & ~kFileAttributeReadOnly);

@@ -78,7 +78,8 @@ std::string RunConsoleCommand(Platform& platform, PseudoRandom& random, const st
     // /d: no AutoRun command of the user's or the machine's command processor settings runs first.
     const std::string commandLine = "\"" + interpreter + "\" /d /c " + command + " > \"" + outputPath + "\"";
     Processes& processes = platform.processes;
-    const OwnedProcess child(processes, processes.StartProcess(interpreter, commandLine, kConsoleCreationFlags, kSwHide));
+    const OwnedProcess child(processes,
+                             processes.StartProcess(interpreter, commandLine, kConsoleCreationFlags, kSwHide));
     if (child && !processes.WaitForProcess(child.get(), kCommandWaitMs)) {
         // A command that does not end in time gives no output; it must not hold up the update.
         processes.TerminateProcess(child.get(), 1);

@@ -112,10 +112,9 @@ TEST(RecordInstallationSize, WritesIntoTheEntryThatWasFoundNeverIntoANewKey) {
                                                          ? std::optional<std::uint32_t>(2)
                                                          : std::nullopt)
             << row.name;
-        EXPECT_EQ(sizeCase.windows.registry.KeyExists(kHkeyLocalMachine, kNativeEntry), row.entryExisting == kNativeEntry)
-            << row.name << ": no key is made";
-        EXPECT_EQ(sizeCase.windows.registry.KeyExists(kHkeyLocalMachine, kWowEntry), row.entryExisting == kWowEntry)
-            << row.name << ": no key is made";
+        for (const std::string& entry : {kNativeEntry, kWowEntry})
+            EXPECT_EQ(sizeCase.windows.registry.KeyExists(kHkeyLocalMachine, entry), row.entryExisting == entry)
+                << row.name << ": no key is made, " << entry;
         for (const auto& open : sizeCase.windows.registry.opens) {
             EXPECT_FALSE(open.create) << row.name;
             EXPECT_EQ(open.access, 0xF013Fu) << row.name;
