@@ -485,8 +485,10 @@ SHELL_FOLDER = HARNESS_FOLDER + "\\shell\\"
 @scenario("ver-ignores-user-comspec", "64")
 def ver_ignores_user_comspec(prefix):
     # Windows 10 without "ProductName": the edition comes from the "ver" banner. A per-user ComSpec names
-    # another program; the updater, which runs elevated, runs the system's cmd.exe all the same.
+    # another program; the updater, which runs elevated, runs the system's cmd.exe all the same. Then a per-user
+    # TEMP that would end the quoted output path and append a command: the banner is not captured at all.
     product = prefix.reg_query(PRODUCT_KEY, "ProductName", view=64)
+    temp = prefix.reg_query(USER_ENVIRONMENT, "TEMP")
     shell = prefix.prepare_host_folder(SHELL_FOLDER)  # a program that logs its start in started.log
     try:
         prefix.run("winecfg", ["/v", "win10"])
@@ -502,7 +504,24 @@ def ver_ignores_user_comspec(prefix):
             expect_equal(run.code, EXIT_INSTALLED, "exit code")
             expect(run.seconds < 5, f"the run took {run.seconds:.2f} s")
         expect(not (shell / "started.log").exists(), "the program named by the user's ComSpec ran")
+
+        injected = f'{HARNESS_FOLDER}\\t" & {SHELL_FOLDER}tilo.exe & "'
+        prefix.import_reg(f"""Windows Registry Editor Version 5.00
+
+[HKEY_CURRENT_USER\\Environment]
+"TEMP"="{winelib.reg_text(injected)}"
+""")
+        described = prefix.run(winelib.CORE_DRIVER, ["describe-windows"])
+        print(f"with TEMP {injected!r}: {described.stdout.strip()!r}")
+        expect(not fields(described.stdout).get("description", "").startswith("Microsoft Windows 10 "),
+               f"a banner was captured through that TEMP: {described.stdout!r}")
+        with prefix.installation(package=OLDER_PACKAGE) as updater:
+            run = run_updater(prefix, updater, ["modest"])
+            expect_equal(run.code, EXIT_INSTALLED, "exit code")
+        expect(not (shell / "started.log").exists(), "the command appended through TEMP ran")
     finally:
+        if temp:
+            prefix.run("reg", ["add", USER_ENVIRONMENT, "/v", "TEMP", "/t", temp[0], "/d", temp[1], "/f"])
         prefix.run("reg", ["delete", USER_ENVIRONMENT, "/v", "ComSpec", "/f"])
         if product:
             prefix.run("reg", ["add", PRODUCT_KEY, "/v", "ProductName", "/d", product[1], "/f", "/reg:64"])
