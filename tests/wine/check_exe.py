@@ -2,7 +2,8 @@
 """Checks the built tilo-update.exe itself, by reading its PE headers, imports and resources:
 
 - PE32 for i386, GUI subsystem;
-- imports from system DLLs only (an allow-list), so no runtime DLL needs to lie beside it;
+- imports only kernel32, advapi32 and msvcrt, so no runtime DLL needs to lie beside it, and a silent run maps
+  no window-system or shell DLL: user32, shell32 and the like are loaded on first use, from the system folder;
 - the manifest asks for administrator rights and Common Controls 6.0, and names no supported-OS list;
 - a version resource with the product name "Tilo update";
 - the package resource of type "3BS" and name "MAVU", byte for byte the package the build carried.
@@ -17,8 +18,7 @@ from pathlib import Path
 
 import winelib
 
-SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "advapi32.dll", "shell32.dll", "msvcrt.dll", "gdi32.dll",
-               "comctl32.dll", "ole32.dll", "shlwapi.dll", "version.dll"}
+IMPORTED_DLLS = {"kernel32.dll", "advapi32.dll", "msvcrt.dll"}
 RT_VERSION, RT_MANIFEST = 16, 24
 
 
@@ -102,7 +102,8 @@ def check(exe, package):
     expect(image.magic == 0x10B, f"optional header magic {image.magic:#x}, not PE32")
     expect(image.subsystem == 2, f"subsystem {image.subsystem}, not the Windows GUI (2)")
     dlls = [dll.lower() for dll in image.imported_dlls()]
-    expect(set(dlls) <= SYSTEM_DLLS, f"imports beyond the system DLLs: {sorted(set(dlls) - SYSTEM_DLLS)}")
+    expect(set(dlls) <= IMPORTED_DLLS, f"imports beyond {sorted(IMPORTED_DLLS)}: {sorted(set(dlls) - IMPORTED_DLLS)} "
+           "(load them on first use instead)")
 
     resources = image.resources()
     manifests = [data for (kind, _), data in resources.items() if kind == RT_MANIFEST]

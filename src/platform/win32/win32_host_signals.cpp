@@ -1,6 +1,7 @@
-// The named mapping and the main window by which a running host is known.
+// The named mapping and the main window by which a running host is known. The window calls need user32,
+// loaded only once the mapping has shown that a host runs.
+#include "platform/win32/system_library.h"
 #include "platform/win32/win32_platform.h"
-#include "platform/win32/windows_api.h"
 
 namespace tilo::win32 {
 
@@ -15,12 +16,15 @@ KernelHandle Win32HostSignals::CreatePagingFileMapping(const std::string& name, 
 void Win32HostSignals::CloseHandle(KernelHandle handle) { ::CloseHandle(reinterpret_cast<HANDLE>(handle)); }
 
 WindowHandle Win32HostSignals::FindWindowByClass(const std::string& className) {
-    return reinterpret_cast<WindowHandle>(::FindWindowA(className.c_str(), nullptr));
+    static const auto findWindow = SystemFunction<decltype(&::FindWindowA)>("user32.dll", "FindWindowA");
+    if (findWindow == nullptr) return 0;
+    return reinterpret_cast<WindowHandle>(findWindow(className.c_str(), nullptr));
 }
 
 bool Win32HostSignals::PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                                    std::intptr_t lParam) {
-    return ::PostMessageA(reinterpret_cast<HWND>(window), message, wParam, lParam) != FALSE;
+    static const auto postMessage = SystemFunction<decltype(&::PostMessageA)>("user32.dll", "PostMessageA");
+    return postMessage != nullptr && postMessage(reinterpret_cast<HWND>(window), message, wParam, lParam) != FALSE;
 }
 
 }  // namespace tilo::win32

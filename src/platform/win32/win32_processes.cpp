@@ -1,6 +1,7 @@
-// The environment, child processes and the shell.
+// The environment, child processes and the shell. shell32 is loaded only to start the host.
 #include <vector>
 
+#include "platform/win32/system_library.h"
 #include "platform/win32/unique_handles.h"
 #include "platform/win32/win32_platform.h"
 
@@ -43,16 +44,32 @@ void Win32Processes::TerminateProcess(ProcessHandle process, std::uint32_t exitC
 void Win32Processes::CloseProcess(ProcessHandle process) { ::CloseHandle(reinterpret_cast<HANDLE>(process)); }
 
 void Win32Processes::OemToChar(std::string& text) {
-    // The buffer form converts the whole text in place, whatever bytes it holds.
-    ::OemToCharBuffA(text.data(), text.data(), static_cast<DWORD>(text.size()));
+    // What OemToCharBuffA does, through UTF-16, without user32: every byte of the OEM code page to the ANSI one.
+    if (text.empty()) return;
+    const int length = static_cast<int>(text.size());
+    std::vector<wchar_t> wide(text.size());
+    const int wideLength = ::MultiByteToWideChar(CP_OEMCP, 0, text.data(), length, wide.data(), length);
+    if (wideLength <= 0) return;
+    const int converted =
+        ::WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, text.data(), length, nullptr, nullptr);
+    if (converted > 0) text.resize(static_cast<std::size_t>(converted));
 }
 
 std::intptr_t Win32Processes::ShellExecute(const std::string& verb, const std::string& file,
                                            const std::string& parameters, const std::string& directory, int show) {
+    static const auto shellExecute = SystemFunction<decltype(&::ShellExecuteA)>("shell32.dll", "ShellExecuteA");
+    if (shellExecute == nullptr) return SE_ERR_DLLNOTFOUND;
     return reinterpret_cast<std::intptr_t>(
-        ::ShellExecuteA(nullptr, verb.c_str(), file.c_str(), parameters.c_str(), directory.c_str(), show));
+        shellExecute(nullptr, verb.c_str(), file.c_str(), parameters.c_str(), directory.c_str(), show));
 }
 
-bool Win32Processes::IsUserAnAdmin() { return ::IsUserAnAdmin() != FALSE; }
+bool Win32Processes::IsUserAnAdmin() {
+    // What shell32's IsUserAnAdmin documents itself to be: the token is a member of the Administrators group.
+    BYTE administrators[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof administrators;
+    BOOL member = FALSE;
+    return ::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size) &&
+           ::CheckTokenMembership(nullptr, administrators, &member) && member;
+}
 
 }  // namespace tilo::win32

@@ -1,8 +1,8 @@
 // Locale, version, architecture, metrics, clocks and the command line.
 #include <cstdlib>
 
+#include "platform/win32/system_library.h"
 #include "platform/win32/win32_platform.h"
-#include "platform/win32/windows_api.h"
 
 namespace tilo::win32 {
 
@@ -33,7 +33,11 @@ std::uint16_t Win32SystemQueries::NativeProcessorArchitecture() {
     return system.wProcessorArchitecture;
 }
 
-int Win32SystemQueries::SystemMetric(int index) { return ::GetSystemMetrics(index); }
+int Win32SystemQueries::SystemMetric(int index) {
+    // Asked only of the old editions that have no better test; user32 is loaded for it then.
+    static const auto getMetrics = SystemFunction<decltype(&::GetSystemMetrics)>("user32.dll", "GetSystemMetrics");
+    return getMetrics != nullptr ? getMetrics(index) : 0;
+}
 
 bool Win32SystemQueries::PerformanceCounter(std::uint64_t& value) {
     LARGE_INTEGER counter{};
