@@ -32,7 +32,7 @@ public:
     // ShellExecuteA(nullptr, verb, file, parameters, directory, show); the raw result.
     virtual std::intptr_t ShellExecute(const std::string& verb, const std::string& file, const std::string& parameters,
                                        const std::string& directory, int show) = 0;
-    // IsUserAnAdmin (shell32).
+    // Whether the user is an administrator, as IsUserAnAdmin means it: the token is in the Administrators group.
     virtual bool IsUserAnAdmin() = 0;
 };
 
