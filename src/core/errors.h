@@ -1,15 +1,17 @@
 #pragma once
 // Errors that the updater raises and catches only where it means to; the program entry shows any other
 // in the bilingual error box, with these texts.
-#include <stdexcept>
+#include <exception>
 #include <string>
 
 namespace tilo {
 
-class UpdaterError : public std::runtime_error {
+// A std::exception that keeps its own texts: std::runtime_error would carry a second string type into the exe.
+class UpdaterError : public std::exception {
 public:
     UpdaterError(std::string english, std::string russian)
-        : std::runtime_error(english), english_(std::move(english)), russian_(std::move(russian)) {}
+        : english_(std::move(english)), russian_(std::move(russian)) {}
+    const char* what() const noexcept override { return english_.c_str(); }
     const std::string& English() const { return english_; }
     const std::string& Russian() const { return russian_; }
 

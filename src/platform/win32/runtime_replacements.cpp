@@ -1,0 +1,52 @@
+// Our own versions of a few functions of the static C++ runtime, linked before it so that the exe carries
+// theirs no longer. The runtime's versions pull in far more than the program uses: the default terminate
+// handler brings a C++ name demangler and printf with floating point (about 70 KB, to print to a console
+// that a GUI program does not have), and the helpers that throw the standard exceptions build them from a
+// second, reference-counted string type with its own copy of every string function (about 90 KB).
+// C++ exceptions and std::string stay as they are; what these throw is caught where the library's was.
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <typeinfo>
+
+namespace {
+
+// In place of std::logic_error and its kin: a std::exception with the library's fixed text.
+class LibraryError final : public std::exception {
+public:
+    explicit LibraryError(const char* text) : text_(text != nullptr ? text : "C++ library error") {}
+    const char* what() const noexcept override { return text_; }
+
+private:
+    const char* text_;
+};
+
+}  // namespace
+
+namespace __gnu_cxx {
+
+// An exception that escapes where none may (a noexcept function, a destructor during unwinding): end at once,
+// as the default handler does after printing the exception's name.
+void __verbose_terminate_handler() { std::abort(); }
+
+}  // namespace __gnu_cxx
+
+namespace std {
+
+void __throw_bad_exception() { throw bad_exception(); }
+void __throw_bad_alloc() { throw bad_alloc(); }
+void __throw_bad_array_new_length() { throw bad_array_new_length(); }
+void __throw_bad_cast() { throw bad_cast(); }
+void __throw_bad_typeid() { throw bad_typeid(); }
+void __throw_logic_error(const char* text) { throw LibraryError(text); }
+void __throw_domain_error(const char* text) { throw LibraryError(text); }
+void __throw_invalid_argument(const char* text) { throw LibraryError(text); }
+void __throw_length_error(const char* text) { throw LibraryError(text); }
+void __throw_out_of_range(const char* text) { throw LibraryError(text); }
+void __throw_out_of_range_fmt(const char* format, ...) { throw LibraryError(format); }
+void __throw_runtime_error(const char* text) { throw LibraryError(text); }
+void __throw_range_error(const char* text) { throw LibraryError(text); }
+void __throw_overflow_error(const char* text) { throw LibraryError(text); }
+void __throw_underflow_error(const char* text) { throw LibraryError(text); }
+
+}  // namespace std
