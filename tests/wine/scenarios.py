@@ -559,6 +559,49 @@ def update_beside_other_temporary_files(prefix):
                      "temporary files after the next run")
 
 
+# Wine's trace of every module a process maps (WINEDEBUG=+pid,+loaddll): "pid:tid:trace:loaddll:... Loaded L"path"".
+LOADED_MODULE = re.compile(r'^([0-9a-f]+):[0-9a-f]+:trace:loaddll:\w+ Loaded L"(.+?)"', re.MULTILINE)
+# What a run that shows nothing and starts nothing never needs: the window system, the shell, COM.
+WINDOW_AND_SHELL_DLLS = {"user32.dll", "gdi32.dll", "comctl32.dll", "shell32.dll", "ole32.dll"}
+
+
+def modules_loaded(run, program):
+    """The Windows paths of the modules that the process of `program` mapped, in their order; the loads of
+    other processes (boxbot, Wine's own) are left out."""
+    loads = [(pid, path.replace("\\\\", "\\")) for pid, path in LOADED_MODULE.findall(run.stdout)]
+    pids = {pid for pid, path in loads if path.lower().endswith("\\" + program)}
+    expect(len(pids) == 1, f"{len(pids)} processes of {program} in the trace of its run")
+    return [path for pid, path in loads if pid in pids]
+
+
+def dll_names(paths):
+    return {path.rsplit("\\", 1)[-1].lower() for path in paths}
+
+
+@scenario("loads-only-what-it-needs", "64")
+def loads_only_what_it_needs(prefix):
+    # A silent update with Tilo not running shows nothing and starts nothing: it maps neither the window
+    # system nor the shell. A run that asks still shows its question, with user32 from the system folder.
+    trace = {"WINEDEBUG": "+pid,+loaddll"}
+    with prefix.installation(package=OLDER_PACKAGE) as updater:
+        run = run_updater(prefix, updater, ["modest"], env=trace)
+        loaded = modules_loaded(run, "tilo-update.exe")
+        print(f"modest loaded: {', '.join(sorted(dll_names(loaded)))}")
+        expect_boxes(run, [])
+        expect_equal(run.code, EXIT_INSTALLED, "exit code")
+        expect_installed(prefix)
+        expect_equal(sorted(dll_names(loaded) & WINDOW_AND_SHELL_DLLS), [], "window-system and shell DLLs mapped")
+
+    with prefix.installation(package=OLDER_PACKAGE) as updater:
+        run = run_updater(prefix, updater, answers=[IDNO], env=trace)
+        loaded = modules_loaded(run, "tilo-update.exe")
+        expect_boxes(run, [(*install_question(ENGLISH), [IDYES, IDNO], IDNO)])
+        expect_equal(run.code, EXIT_DECLINED, "exit code")
+        user32 = [path for path in loaded if path.lower().endswith("\\user32.dll")]
+        expect_equal([path.lower() for path in user32], ["c:\\windows\\system32\\user32.dll"], "user32 mapped from")
+        expect("shell32.dll" not in dll_names(loaded), f"shell32 mapped without a host to start: {loaded}")
+
+
 RUSSIAN_LOCALE = "ru_RU.UTF-8"
 # Wine's relay trace of the message-box calls shows their raw arguments (style and language id).
 RELAY_KEY = "HKEY_CURRENT_USER\\Software\\Wine\\Debug"

@@ -1,10 +1,66 @@
-// SHA-256 from the system's CryptoAPI: the AES provider has it from Windows XP SP3 on (BCrypt only from Vista).
+// SHA-256 from the system: BCrypt where Windows has it (Vista and later), loaded from the system folder;
+// else CryptoAPI's AES provider (Windows XP SP3). BCrypt comes first because the CryptoAPI provider maps the
+// certificate DLLs, and with them the window system, into a run that shows nothing.
+#include "platform/win32/system_library.h"
 #include "platform/win32/unique_handles.h"
 #include "platform/win32/win32_platform.h"
 
 namespace tilo::win32 {
+namespace {
 
-bool Win32Digests::Sha256(const std::vector<std::span<const std::uint8_t>>& pieces, Sha256Digest& digest) {
+struct BcryptFunctions {
+    decltype(&::BCryptOpenAlgorithmProvider) openAlgorithm =
+        SystemFunction<decltype(&::BCryptOpenAlgorithmProvider)>("bcrypt.dll", "BCryptOpenAlgorithmProvider");
+    decltype(&::BCryptCloseAlgorithmProvider) closeAlgorithm =
+        SystemFunction<decltype(&::BCryptCloseAlgorithmProvider)>("bcrypt.dll", "BCryptCloseAlgorithmProvider");
+    decltype(&::BCryptCreateHash) createHash =
+        SystemFunction<decltype(&::BCryptCreateHash)>("bcrypt.dll", "BCryptCreateHash");
+    decltype(&::BCryptHashData) hashData = SystemFunction<decltype(&::BCryptHashData)>("bcrypt.dll", "BCryptHashData");
+    decltype(&::BCryptFinishHash) finishHash =
+        SystemFunction<decltype(&::BCryptFinishHash)>("bcrypt.dll", "BCryptFinishHash");
+    decltype(&::BCryptDestroyHash) destroyHash =
+        SystemFunction<decltype(&::BCryptDestroyHash)>("bcrypt.dll", "BCryptDestroyHash");
+
+    bool Complete() const {
+        return openAlgorithm && closeAlgorithm && createHash && hashData && finishHash && destroyHash;
+    }
+};
+
+const BcryptFunctions& Bcrypt() {
+    static const BcryptFunctions functions;
+    return functions;
+}
+
+struct BcryptAlgorithmTraits {
+    using Type = BCRYPT_ALG_HANDLE;
+    static Type Empty() { return nullptr; }
+    static bool IsValid(Type algorithm) { return algorithm != nullptr; }
+    static void Close(Type algorithm) { Bcrypt().closeAlgorithm(algorithm, 0); }
+};
+
+struct BcryptHashTraits {
+    using Type = BCRYPT_HASH_HANDLE;
+    static Type Empty() { return nullptr; }
+    static bool IsValid(Type hash) { return hash != nullptr; }
+    static void Close(Type hash) { Bcrypt().destroyHash(hash); }
+};
+
+bool Succeeded(NTSTATUS status) { return status >= 0; }
+
+bool Sha256ThroughBcrypt(const std::vector<std::span<const std::uint8_t>>& pieces, Sha256Digest& digest) {
+    const BcryptFunctions& bcrypt = Bcrypt();
+    UniqueAny<BcryptAlgorithmTraits> algorithm;
+    if (!Succeeded(bcrypt.openAlgorithm(algorithm.put(), BCRYPT_SHA256_ALGORITHM, nullptr, 0))) return false;
+    UniqueAny<BcryptHashTraits> hash;  // destroyed before its algorithm is closed
+    if (!Succeeded(bcrypt.createHash(algorithm.get(), hash.put(), nullptr, 0, nullptr, 0, 0))) return false;
+    for (const auto& piece : pieces)
+        if (!Succeeded(bcrypt.hashData(hash.get(), const_cast<PUCHAR>(piece.data()), static_cast<ULONG>(piece.size()),
+                                       0)))
+            return false;
+    return Succeeded(bcrypt.finishHash(hash.get(), digest.data(), static_cast<ULONG>(digest.size()), 0));
+}
+
+bool Sha256ThroughCryptoApi(const std::vector<std::span<const std::uint8_t>>& pieces, Sha256Digest& digest) {
     UniqueCryptProvider provider;
     if (!::CryptAcquireContextA(provider.put(), nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) return false;
     UniqueCryptHash hash;  // destroyed before its provider is released
@@ -13,6 +69,12 @@ bool Win32Digests::Sha256(const std::vector<std::span<const std::uint8_t>>& piec
         if (!::CryptHashData(hash.get(), piece.data(), static_cast<DWORD>(piece.size()), 0)) return false;
     DWORD size = static_cast<DWORD>(digest.size());
     return ::CryptGetHashParam(hash.get(), HP_HASHVAL, digest.data(), &size, 0) && size == digest.size();
+}
+
+}  // namespace
+
+bool Win32Digests::Sha256(const std::vector<std::span<const std::uint8_t>>& pieces, Sha256Digest& digest) {
+    return (Bcrypt().Complete() && Sha256ThroughBcrypt(pieces, digest)) || Sha256ThroughCryptoApi(pieces, digest);
 }
 
 }  // namespace tilo::win32

@@ -12,6 +12,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 #include <wincrypt.h>
+#include <bcrypt.h>
 
 #undef FindResource
 #undef GetVersionEx
