@@ -4,7 +4,7 @@ set -eu
 need=""
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 for package in cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev libssl-dev \
-               python3 g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xdotool locales; do
+               python3 g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xdotool locales osslsigncode openssl; do
   have "$package" || need="$need $package"
 done
 # The Russian locale of the Wine scenario in a Russian Windows, made once (it needs the locales package).

@@ -602,6 +602,56 @@ def loads_only_what_it_needs(prefix):
         expect("shell32.dll" not in dll_names(loaded), f"shell32 mapped without a host to start: {loaded}")
 
 
+def throwaway_signer(folder):
+    """A self-signed code-signing certificate made for one test, as a password-protected PKCS#12 file; returns
+    (pfx, password file, certificate)."""
+    key, cert, pfx, password = (folder / name for name in ("signer.key", "signer.pem", "signer.pfx", "password"))
+    password.write_text("throwaway\n")
+    for command in (["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                     "/CN=Tilo test signer", "-addext", "extendedKeyUsage=codeSigning", "-keyout", key, "-out", cert],
+                    ["openssl", "pkcs12", "-export", "-inkey", key, "-in", cert, "-out", pfx,
+                     "-passout", f"file:{password}"]):
+        made = subprocess.run([str(part) for part in command], capture_output=True, text=True)
+        expect(made.returncode == 0, f"{command[:2]} failed: {made.stderr}")
+    return pfx, password, cert
+
+
+@scenario("signed-copy", "64")
+def signed_copy(prefix):
+    # The release step: tools/sign.sh signs a copy of the stamped exe with a throwaway certificate;
+    # osslsigncode finds the signature and, trusting that certificate, verifies it. The signed copy passes its
+    # self-check and installs the package; the signed copy with one byte appended fails it.
+    folder = prefix.scratch / "signing"
+    folder.mkdir(parents=True, exist_ok=True)
+    pfx, password, cert = throwaway_signer(folder)
+    signed = folder / "tilo-update-signed.exe"
+    signing = subprocess.run([str(winelib.SOURCE_DIR / "tools" / "sign.sh"), "--pfx", str(pfx), "--password-file",
+                              str(password), str(winelib.UPDATER), str(signed)], capture_output=True, text=True)
+    expect(signing.returncode == 0, f"sign.sh failed: {signing.stdout}{signing.stderr}")
+    verified = subprocess.run(["osslsigncode", "verify", "-CAfile", str(cert), "-in", str(signed)],
+                              capture_output=True, text=True)
+    print("\n".join(line for line in verified.stdout.splitlines() if "verif" in line.lower()))
+    expect(verified.returncode == 0 and "Signature verification: ok" in verified.stdout,
+           f"osslsigncode verify: {verified.stdout}{verified.stderr}")
+    image = PeImage(signed.read_bytes())
+    expect(image.directories[4][1] > 0, "the signed copy has no certificate table")
+
+    name = "tilo-update-signed.exe"
+    with prefix.installation(package=OLDER_PACKAGE, downloads=("tilo-update.exe", name)):
+        prefix.install(signed, DOWNLOADS + name)
+        run = run_updater(prefix, DOWNLOADS + name, ["modest"])
+        expect_boxes(run, [])
+        expect_equal(run.code, EXIT_INSTALLED, "exit code of the signed copy")
+        expect_installed(prefix)
+
+    with prefix.installation(package=OLDER_PACKAGE, downloads=("tilo-update.exe", name)):
+        prefix.unix_path(DOWNLOADS + name).write_bytes(signed.read_bytes() + b"\0")
+        run = run_updater(prefix, DOWNLOADS + name)
+        expect_boxes(run, [(ENGLISH.text("progname"), ENGLISH.block("badinstaller"), [IDOK], IDOK)])
+        expect_equal(run.code, EXIT_SELF_CHECK, "exit code of the signed copy with one byte appended")
+        expect_package(prefix, OLDER_PACKAGE, "after the refusal")
+
+
 RUSSIAN_LOCALE = "ru_RU.UTF-8"
 # Wine's relay trace of the message-box calls shows their raw arguments (style and language id).
 RELAY_KEY = "HKEY_CURRENT_USER\\Software\\Wine\\Debug"
