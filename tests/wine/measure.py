@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
-"""Figures of the updater under Wine (run by `make bench`; not a test): each timing is the median of several
-runs in one Wine prefix, set beside a plain program doing the same file work.
+"""Figures of the updater under Wine (run by `make bench`; not a test), all from one Wine prefix in one sitting,
+each the median of several runs set beside a plain program doing the same file work:
 
 - the package write: InstallEmbeddedFile of the carried package (core-driver install-package: a temporary file,
   flushed, then moved over the target) beside CopyFileA of the same bytes (core-driver copy-file), both timed
   inside the program with QueryPerformanceCounter;
-- tilo-update.exe from its start (the spawn of `wine`) to its first question, as boxbot sees the box (within
-  its 20 ms poll), and a whole silent update (`modest`, Tilo not running) from start to exit, each beside
-  write-bytes.exe writing as many bytes as the package has, from start to exit;
-- the size of tilo-update.exe.
+- a whole silent update (`modest`, Tilo not running) beside write-bytes.exe writing as many bytes as the
+  package has: each process timed from the spawn of `wine` to its exit, the two taking turns, with the
+  prefix's wineserver warm and no box watcher running (a watcher costs both alike and hides the difference);
+- tilo-update.exe from its start to its first question, as boxbot sees the box (within its 20 ms poll),
+  beside write-bytes.exe with boxbot watching as well;
+- the size of tilo-update.exe besides its package (tools/link_map_sizes.py names what makes it up).
 
-    measure.py [RUNS]     (default 7)
+    measure.py [--updater EXE] [RUNS]     (default: the windows build's exe; 15 runs)
 
 It uses the 64-bit prefix of `fixture.py up` when one is up, else makes its own display and prefix under
 build/bench-wine and removes them at the end (TILO_KEEP_PREFIX=1 keeps the prefix).
@@ -21,6 +23,7 @@ import statistics
 import subprocess
 import sys
 import time
+from pathlib import Path
 
 import winelib
 from winelib import DOWNLOADS, HARNESS_FOLDER, HOST_FOLDER, IDNO
@@ -47,74 +50,96 @@ def timed_by_driver(prefix, arguments, expected):
     return float(result["ms"])
 
 
-def write_bytes_seconds(prefix, size):
-    run = prefix.run_answering(HARNESS_FOLDER + "\\write-bytes.exe", [WORK_FOLDER + "written.bin", str(size)])
+def write_bytes_ms(prefix, size, watched=False):
+    """write-bytes.exe from start to exit; with `watched`, while boxbot watches for boxes."""
+    arguments = [WORK_FOLDER + "written.bin", str(size)]
+    program = HARNESS_FOLDER + "\\write-bytes.exe"
+    run = prefix.run_answering(program, arguments) if watched else prefix.run(program, arguments)
     check(run.code == 0 and prefix.unix_path(WORK_FOLDER + "written.bin").stat().st_size == size,
           f"write-bytes.exe failed: {run.code}")
-    return run.seconds
+    return run.seconds * 1000
 
 
-def first_question_seconds(prefix, updater):
+def first_question_ms(prefix, updater):
     run = prefix.run_answering(updater, [], answers=[IDNO], cwd=DOWNLOADS)
     check(run.code == 1 and len(run.boxes) == 1, f"the declined update: exit code {run.code}, boxes {run.boxes}")
-    return run.boxes[0].seen - run.started_at
+    return (run.boxes[0].seen - run.started_at) * 1000
 
 
-def modest_seconds(prefix, updater):
-    run = prefix.run_answering(updater, ["modest"], cwd=DOWNLOADS)
-    check(run.code == 0 and not run.boxes, f"the silent update: exit code {run.code}, boxes {run.boxes}")
-    return run.seconds
+def modest_ms(prefix, updater):
+    run = prefix.run(updater, ["modest"], cwd=DOWNLOADS)
+    check(run.code == 0, f"the silent update: exit code {run.code}")
+    return run.seconds * 1000
 
 
-def measure(prefix, runs):
+def measure(prefix, exe, runs):
     package = winelib.CARRIED_PACKAGE.read_bytes()
     prefix.install(winelib.CARRIED_PACKAGE, HARNESS_FOLDER + "\\package.3bs")
     prefix.install(winelib.WRITE_BYTES, HARNESS_FOLDER + "\\write-bytes.exe")
     shutil.rmtree(prefix.unix_path(WORK_FOLDER), ignore_errors=True)
     prefix.unix_path(WORK_FOLDER).mkdir(parents=True)
-    samples = {name: [] for name in ("install", "copy", "question", "modest", "write")}
+    samples = {name: [] for name in ("install", "copy", "modest", "write", "question", "write-watched")}
+
+    def take(name, value, keep):
+        if keep:
+            samples[name].append(value)
+
     try:
         with prefix.installation(package=OLDER_PACKAGE) as updater:
-            for index in range(runs + 1):  # the first round warms Wine up (fonts, the desktop) and is dropped
-                round_samples = {
-                    "install": timed_by_driver(prefix, ["install-package", WORK_FOLDER + "mavu.3bs"], "installed"),
-                    "copy": timed_by_driver(prefix, ["copy-file", HARNESS_FOLDER + "\\package.3bs",
-                                                     WORK_FOLDER + "copy.3bs"], "copied"),
-                    "question": first_question_seconds(prefix, updater) * 1000,
-                    "write": write_bytes_seconds(prefix, len(package)) * 1000,
-                    "modest": modest_seconds(prefix, updater) * 1000,
-                }
-                if index > 0:
-                    for name, value in round_samples.items():
-                        samples[name].append(value)
+            prefix.install(exe, updater)
+            # The first round of each kind warms Wine up (fonts, the desktop, the file cache) and is dropped.
+            for index in range(runs + 1):
+                keep = index > 0
+                take("install", timed_by_driver(prefix, ["install-package", WORK_FOLDER + "mavu.3bs"], "installed"),
+                     keep)
+                take("copy", timed_by_driver(prefix, ["copy-file", HARNESS_FOLDER + "\\package.3bs",
+                                                      WORK_FOLDER + "copy.3bs"], "copied"), keep)
+            for index in range(runs + 1):  # taking turns, each going first every other round
+                pair = [("modest", lambda: modest_ms(prefix, updater)),
+                        ("write", lambda: write_bytes_ms(prefix, len(package)))]
+                for name, timed in pair if index % 2 else reversed(pair):
+                    take(name, timed(), index > 0)
+            for index in range(max(3, runs // 2) + 1):
+                take("question", first_question_ms(prefix, updater), index > 0)
+                take("write-watched", write_bytes_ms(prefix, len(package), watched=True), index > 0)
             check(prefix.unix_path(HOST_FOLDER + "mavu.3bs").read_bytes() == package, "the update wrote other bytes")
     finally:
         shutil.rmtree(prefix.unix_path(WORK_FOLDER), ignore_errors=True)
     return samples
 
 
-def report(samples, runs, wine_version):
+def report(samples, exe, wine_version):
+    median = {name: statistics.median(values) for name, values in samples.items()}
+
     def line(label, name):
         values = samples[name]
-        return (f"  {label:<58} median {statistics.median(values):8.1f} ms   "
-                f"(min {min(values):.1f}, max {max(values):.1f})")
+        return (f"  {label:<62} median {median[name]:7.1f} ms   "
+                f"(min {min(values):.1f}, max {max(values):.1f}, {len(values)} runs)")
 
-    exe_size = winelib.UPDATER.stat().st_size
+    exe_size = exe.stat().st_size
     package_size = winelib.CARRIED_PACKAGE.stat().st_size
-    print(f"Under {wine_version}, 64-bit prefix, {runs} runs each (medians):")
+    print(f"{exe} under {wine_version}, 64-bit prefix, warm wineserver:")
     print(f"Package write, {package_size:,} bytes, timed inside the program (QueryPerformanceCounter):")
     print(line("InstallEmbeddedFile (temporary file, flush, move)", "install"))
     print(line("CopyFileA of the same bytes", "copy"))
-    print("Whole processes, from the start of `wine` (tilo-update.exe from the Downloads folder):")
-    print(line("tilo-update.exe to its first question (boxbot, +-20 ms)", "question"))
-    print(line("tilo-update.exe modest, start to exit (Tilo not running)", "modest"))
-    print(line(f"write-bytes.exe writing {package_size:,} bytes, start to exit", "write"))
-    print(f"tilo-update.exe: {exe_size:,} bytes, of which the package {package_size:,} "
-          f"and the program {exe_size - package_size:,}")
+    print("Whole processes from the spawn of `wine` to their exit, taking turns, no box watcher:")
+    print(line("tilo-update.exe modest (Tilo not running)", "modest"))
+    print(line(f"write-bytes.exe writing {package_size:,} bytes", "write"))
+    print(f"  modest / write-bytes: {median['modest'] / median['write']:.2f} (goal: at most 1.5)")
+    print("With boxbot watching for boxes (it polls every 20 ms):")
+    print(line("tilo-update.exe to its first question", "question"))
+    print(line("write-bytes.exe, start to exit", "write-watched"))
+    print(f"  first question / write-bytes: {median['question'] / median['write-watched']:.2f}")
+    overhead = exe_size - package_size
+    print(f"tilo-update.exe: {exe_size:,} bytes, of which the package {package_size:,} and the program {overhead:,} "
+          f"({overhead / 1024:.1f} KB; goal: at most 200 KB)")
 
 
 def main(arguments):
-    runs = int(arguments[0]) if arguments else 7
+    exe = winelib.UPDATER
+    if arguments[:1] == ["--updater"]:
+        exe, arguments = Path(arguments[1]).resolve(), arguments[2:]
+    runs = int(arguments[0]) if arguments else 15
     winelib.require_build()
     if not winelib.WRITE_BYTES.exists():
         raise winelib.HarnessError(f"{winelib.WRITE_BYTES} is missing: build the windows preset first")
@@ -122,7 +147,7 @@ def main(arguments):
     if all((winelib.STATE_DIR / f"{name}.json").exists() for name in ("display", "prefix64")):
         prefix = winelib.prefix("64")
         print(f"Using the prefix of the fixture: {prefix.path}")
-        report(measure(prefix, runs), runs, wine_version)
+        report(measure(prefix, exe, runs), exe, wine_version)
         return 0
     BENCH_DIR.mkdir(parents=True, exist_ok=True)
     xvfb_pid, display = winelib.start_display(BENCH_DIR / "xvfb.log")
@@ -131,7 +156,7 @@ def main(arguments):
         started = time.monotonic()
         prefix.create()
         print(f"Made a prefix in {prefix.path} ({time.monotonic() - started:.0f} s)")
-        report(measure(prefix, runs), runs, wine_version)
+        report(measure(prefix, exe, runs), exe, wine_version)
         return 0
     finally:
         prefix.shut_down()
