@@ -152,11 +152,15 @@ std::size_t FirstEventScanning(ScanWidth width, const char* data, std::size_t fr
     return end;
 }
 
-std::size_t FirstEvent(const char* data, std::size_t from, std::size_t end, std::string_view lowerPrefix) {
+ScanWidth ReaderScanWidth() {
     static const ScanWidth widest = ScanWidthAvailable(ScanWidth::Avx2)   ? ScanWidth::Avx2
                                     : ScanWidthAvailable(ScanWidth::Sse2) ? ScanWidth::Sse2
                                                                           : ScanWidth::Bytes;
-    return FirstEventScanning(widest, data, from, end, lowerPrefix);
+    return widest;
+}
+
+std::size_t FirstEvent(const char* data, std::size_t from, std::size_t end, std::string_view lowerPrefix) {
+    return FirstEventScanning(ReaderScanWidth(), data, from, end, lowerPrefix);
 }
 
 }  // namespace tilo

@@ -21,6 +21,8 @@ std::size_t FirstEvent(const char* data, std::size_t from, std::size_t end, std:
 // The same with the vectors of a given width, all of which must find the same event.
 enum class ScanWidth { Bytes, Sse2, Avx2 };
 bool ScanWidthAvailable(ScanWidth width);
+// The width that FirstEvent, and so the language reader, scans with: the widest available.
+ScanWidth ReaderScanWidth();
 std::size_t FirstEventScanning(ScanWidth width, const char* data, std::size_t from, std::size_t end,
                                std::string_view lowerPrefix);
 

@@ -11,6 +11,7 @@
 #include "package/install_embedded_file.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/windows_api.h"
+#include "shared/scan_agreement.h"
 #include "sysinfo/windows_edition.h"
 #include "update/host_discovery.h"
 #include "update/start_up.h"
@@ -128,6 +129,25 @@ int HoldFileCommand(Platform&, const Arguments& arguments) {
     return 0;
 }
 
+// The language reader's scan as this build runs it: the width it takes, and whether every width the
+// processor has finds what the byte scan finds.
+int LanguageScanCommand(Platform&, const Arguments&) {
+    using tilo::ScanWidth;
+    static const struct {
+        ScanWidth width;
+        const char* name;
+    } kWidths[] = {{ScanWidth::Bytes, "bytes"}, {ScanWidth::Sse2, "sse2"}, {ScanWidth::Avx2, "avx2"}};
+    int code = 0;
+    for (const auto& row : kWidths) {
+        if (row.width == tilo::ReaderScanWidth()) std::printf("reader: %s\n", row.name);
+        if (!tilo::ScanWidthAvailable(row.width)) continue;
+        const auto wrong = tilo::testing::FirstScanDisagreement(row.width, 20261212, 4000);
+        std::printf("%s: %s\n", row.name, wrong.found ? "differs" : "agrees");
+        if (wrong.found) code = 1;
+    }
+    return code;
+}
+
 struct Command {
     const char* name;
     const char* parameters;
@@ -143,6 +163,7 @@ const Command kCommands[] = {
     {"install-package", "TARGET", 1, InstallPackageCommand},
     {"copy-file", "SOURCE TARGET", 2, CopyFileCommand},
     {"hold-file", "PATH MS", 2, HoldFileCommand},
+    {"language-scan", "", 0, LanguageScanCommand},
 };
 
 int Usage() {

@@ -114,6 +114,19 @@ def carried_package(prefix):
     expect_equal((run.code, fields(run.stdout).get("found")), (1, "no"), "another resource type")
 
 
+@scenario("language-scan", "64")
+def language_scan(prefix):
+    # The language reader of the 32-bit Windows build scans with the vectors that this processor has (AVX2
+    # where Linux reports it, else SSE2), and every width finds what the byte scan finds.
+    run = prefix.run(winelib.CORE_DRIVER, ["language-scan"])
+    print(run.stdout.strip().replace("\n", "; "))
+    flags = set(re.search(r"^flags\s*:(.*)$", open("/proc/cpuinfo").read(), re.MULTILINE).group(1).split())
+    result = fields(run.stdout)
+    expect_equal(result.get("reader"), "avx2" if "avx2" in flags else "sse2", "the width the reader scans with")
+    expect_equal((run.code, [result.get(width) for width in ("bytes", "sse2")]), (0, ["agrees"] * 2),
+                 "every width against the byte scan")
+
+
 # ---------------------------------------------------------------------------------------------- the harness itself
 
 
