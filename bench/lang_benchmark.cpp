@@ -17,6 +17,7 @@
 
 #include "core/shared_state.h"
 #include "fake/fake_windows.h"
+#include "lang/candidate_scan.h"
 #include "lang/lang_unit.h"
 #include "lang/line_reader.h"
 #include "posix_files.h"
@@ -237,6 +238,9 @@ public:
         std::printf("LoadLanguage + the update's lookups:         %.3f ms per run (median of 7)\n", lookups);
         std::printf("Plain sequential read of the same bytes:     %.3f ms\n", plain);
         if (reopened > 0) std::printf("The same read, opening as many files:       %.3f ms\n", reopened);
+        static const char* const kWidthNames[] = {"bytes", "SSE2", "AVX2"};
+        std::printf("The header search scanned with %s, as the exe does on this processor.\n",
+                    kWidthNames[static_cast<int>(ReaderScanWidth())]);
         std::printf("Ratio to the plain read: %.2f (aim: at most 2)\n", lookups / plain);
     }
 
