@@ -11,6 +11,7 @@ import os
 import shutil
 import signal
 import subprocess
+import threading
 import time
 from contextlib import contextmanager
 from dataclasses import dataclass, field
@@ -325,12 +326,18 @@ class Prefix:
         started_at = time.time()
         started = time.monotonic()
         process, log = self.start(program, arguments, cwd=cwd, env=env)
+        # A blocking wait sees the end at once (wait with a timeout polls, at up to 50 ms apart); a timer
+        # ends a program that hangs.
+        overdue = threading.Timer(timeout, stop_pid, [process.pid])
+        overdue.start()
         try:
-            code = process.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            stop_pid(process.pid)
+            code = process.wait()
+        finally:
+            overdue.cancel()
+        seconds = time.monotonic() - started
+        if seconds >= timeout:
             raise HarnessError(f"{program} {' '.join(arguments)} did not end within {timeout} s")
-        return Run(code, log.read_text(errors="replace"), seconds=time.monotonic() - started, started_at=started_at)
+        return Run(code, log.read_text(errors="replace"), seconds=seconds, started_at=started_at)
 
     def run_answering(self, program, arguments=(), answers=(), cwd=None, env=None, timeout=60, observe=False):
         """Runs a program while boxbot watches for its message boxes: it records each box (caption, text) and
