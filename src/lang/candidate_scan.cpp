@@ -1,10 +1,11 @@
 #include "lang/candidate_scan.h"
 
+#include "core/processor_features.h"
+
 // On x86 the scan uses SSE2, or AVX2, where the processor has them (asked at run time): the 32-bit Windows
 // build has neither as its baseline, yet practically every processor that runs it has SSE2.
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define TILO_SCAN_X86 1
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 // 32-bit Windows keeps the stack only 4-byte aligned: the vector scans align their own frames.
@@ -33,22 +34,6 @@ struct Needle {
 };
 
 #if defined(TILO_SCAN_X86)
-// Asked of the processor directly: the compiler's own test links a table of every feature into the exe.
-bool ProcessorHasSse2() {
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    return __get_cpuid(1, &a, &b, &c, &d) && (d & bit_SSE2) != 0;
-}
-
-// AVX2 needs the system too: it must save the vector registers across thread switches (XCR0 bits 1 and 2).
-bool ProcessorAndSystemHaveAvx2() {
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    if (!__get_cpuid(1, &a, &b, &c, &d) || (c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) return false;
-    unsigned low = 0, high = 0;
-    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-    if ((low & 6) != 6) return false;
-    return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_AVX2) != 0;
-}
-
 // The events of the 16 indexes from `at`, one bit each.
 __attribute__((target("sse2"))) unsigned EventsSse2(const char* data, std::size_t at, const Needle& needle) {
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/processor_sha256.h"
 #include "platform/owned.h"
 #include "update/image_digest.h"
 
@@ -33,7 +34,9 @@ SelfCheckResult CheckOwnImage(Platform& platform) {
     const auto layout = LayoutImageDigest(image);
     if (!layout) return SelfCheckResult::Failed;
     Sha256Digest digest{};
-    if (!platform.digests.Sha256(layout->covered, digest)) return SelfCheckResult::Unreadable;
+    // The processor's SHA-256 instructions where it has them (no DLL to load, far faster), else the system's.
+    if (!Sha256WithProcessor(layout->covered, digest) && !platform.digests.Sha256(layout->covered, digest))
+        return SelfCheckResult::Unreadable;
     const Sha256Digest unstamped{};
     const std::uint8_t* stamped = image.data() + layout->stampOffset;
     if (std::memcmp(stamped, unstamped.data(), unstamped.size()) == 0) return SelfCheckResult::Failed;
