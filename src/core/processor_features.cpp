@@ -1,8 +1,7 @@
 #include "core/processor_features.h"
 
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#if defined(TILO_X86)
 #include <cpuid.h>
-#define TILO_X86 1
 #endif
 
 namespace tilo {

@@ -5,20 +5,13 @@
 
 #include "core/processor_features.h"
 
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-#define TILO_SHA_X86 1
+#if defined(TILO_X86)
 #include <immintrin.h>
-#endif
-// 32-bit Windows keeps the stack only 4-byte aligned: the vector code aligns its own frame.
-#if defined(__i386__)
-#define TILO_ALIGNED_ENTRY __attribute__((force_align_arg_pointer))
-#else
-#define TILO_ALIGNED_ENTRY
 #endif
 
 namespace tilo {
 
-#if defined(TILO_SHA_X86)
+#if defined(TILO_X86)
 namespace {
 
 constexpr std::size_t kBlock = 64;

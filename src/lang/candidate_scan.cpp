@@ -4,15 +4,8 @@
 
 // On x86 the scan uses SSE2, or AVX2, where the processor has them (asked at run time): the 32-bit Windows
 // build has neither as its baseline, yet practically every processor that runs it has SSE2.
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-#define TILO_SCAN_X86 1
+#if defined(TILO_X86)
 #include <immintrin.h>
-#endif
-// 32-bit Windows keeps the stack only 4-byte aligned: the vector scans align their own frames.
-#if defined(__i386__)
-#define TILO_ALIGNED_ENTRY __attribute__((force_align_arg_pointer))
-#else
-#define TILO_ALIGNED_ENTRY
 #endif
 
 namespace tilo {
@@ -33,7 +26,7 @@ struct Needle {
     std::size_t length;
 };
 
-#if defined(TILO_SCAN_X86)
+#if defined(TILO_X86)
 // The events of the 16 indexes from `at`, one bit each.
 __attribute__((target("sse2"))) unsigned EventsSse2(const char* data, std::size_t at, const Needle& needle) {
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
@@ -104,7 +97,7 @@ bool ScanWidthAvailable(ScanWidth width) {
     switch (width) {
     case ScanWidth::Bytes:
         return true;
-#if defined(TILO_SCAN_X86)
+#if defined(TILO_X86)
     case ScanWidth::Sse2: {
         static const bool sse2 = ProcessorHasSse2();
         return sse2;
@@ -128,7 +121,7 @@ std::size_t FirstEventScanning(ScanWidth width, const char* data, std::size_t fr
                                          lowerPrefix.size()};
     std::size_t i = from;
     // The loads of a round read up to index i + length + 14 ("later") and i + 16 ("next"); length >= 2.
-#if defined(TILO_SCAN_X86)
+#if defined(TILO_X86)
     if (width == ScanWidth::Avx2 && ScanAvx2(data, i, end, needle)) return i;
     if (width != ScanWidth::Bytes && ScanSse2(data, i, end, needle)) return i;
 #endif
