@@ -1,6 +1,7 @@
 // core-driver.exe: runs parts of the core against the real Windows (or Wine) through the Win32 seam, one
 // command per run, and prints what they did, so the end-to-end tests can check the core's work on Windows
 // without switches in the product.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -148,6 +149,21 @@ int LanguageScanCommand(Platform&, const Arguments&) {
     return code;
 }
 
+// The seam's OEM-to-ANSI conversion (through UTF-16, in kernel32) beside user32's OemToCharBuffA, over every
+// byte but 0, in this process's code pages.
+int OemToCharCommand(Platform& platform, const Arguments&) {
+    std::string all;
+    for (int byte = 1; byte < 256; ++byte) all += static_cast<char>(byte);
+    std::string converted = all, expected = all;
+    platform.processes.OemToChar(converted);
+    OemToCharBuffA(expected.data(), expected.data(), static_cast<DWORD>(expected.size()));
+    int differ = converted.size() == expected.size() ? 0 : 1;
+    for (std::size_t i = 0; i < std::min(converted.size(), expected.size()); ++i)
+        if (converted[i] != expected[i]) ++differ;
+    std::printf("code pages: %u %u\ndiffer: %d\n", GetOEMCP(), GetACP(), differ);
+    return differ == 0 ? 0 : 1;
+}
+
 struct Command {
     const char* name;
     const char* parameters;
@@ -164,6 +180,7 @@ const Command kCommands[] = {
     {"copy-file", "SOURCE TARGET", 2, CopyFileCommand},
     {"hold-file", "PATH MS", 2, HoldFileCommand},
     {"language-scan", "", 0, LanguageScanCommand},
+    {"oem-to-char", "", 0, OemToCharCommand},
 };
 
 int Usage() {

@@ -127,6 +127,17 @@ def language_scan(prefix):
                  "every width against the byte scan")
 
 
+@scenario("oem-to-char", "64")
+def oem_to_char(prefix):
+    # The console output's conversion from the OEM to the ANSI code page, done without user32, gives what
+    # user32's OemToCharBuffA gives, for every byte, in an English and a Russian Windows.
+    for lang, pages in (("C.UTF-8", "437 1252"), (RUSSIAN_LOCALE, "866 1251")):
+        run = prefix.run(winelib.CORE_DRIVER, ["oem-to-char"], env={"LANG": lang})
+        print(lang, run.stdout.strip().replace("\n", "; "))
+        expect_equal((run.code, fields(run.stdout).get("code pages"), fields(run.stdout).get("differ")),
+                     (0, pages, "0"), f"{lang}: exit code, code pages, bytes that differ")
+
+
 # ---------------------------------------------------------------------------------------------- the harness itself
 
 
