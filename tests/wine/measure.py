@@ -12,7 +12,10 @@ each the median of several runs set beside a plain program doing the same file w
   beside write-bytes.exe with boxbot watching as well;
 - the size of tilo-update.exe besides its package (tools/link_map_sizes.py names what makes it up).
 
-    measure.py [--updater EXE] [RUNS]     (default: the windows build's exe; 15 runs)
+    measure.py [--updater EXE] [--beside OTHER] [RUNS]     (default: the windows build's exe; 15 runs)
+
+--beside times another build's exe (an older one, say) in the same rounds, taking turns with the others, so
+that both meet the same load of a shared machine.
 
 It uses the 64-bit prefix of `fixture.py up` when one is up, else makes its own display and prefix under
 build/bench-wine and removes them at the end (TILO_KEEP_PREFIX=1 keeps the prefix).
@@ -72,21 +75,26 @@ def modest_ms(prefix, updater):
     return run.seconds * 1000
 
 
-def measure(prefix, exe, runs):
+def measure(prefix, exe, runs, beside=None):
     package = winelib.CARRIED_PACKAGE.read_bytes()
     prefix.install(winelib.CARRIED_PACKAGE, HARNESS_FOLDER + "\\package.3bs")
     prefix.install(winelib.WRITE_BYTES, HARNESS_FOLDER + "\\write-bytes.exe")
     shutil.rmtree(prefix.unix_path(WORK_FOLDER), ignore_errors=True)
     prefix.unix_path(WORK_FOLDER).mkdir(parents=True)
-    samples = {name: [] for name in ("install", "copy", "modest", "write", "question", "write-watched")}
+    samples = {name: [] for name in ("install", "copy", "modest", "write", "question", "write-watched",
+                                     "modest-beside", "question-beside")}
 
     def take(name, value, keep):
         if keep:
             samples[name].append(value)
 
+    other = DOWNLOADS + "tilo-update-beside.exe"
     try:
-        with prefix.installation(package=OLDER_PACKAGE) as updater:
+        with prefix.installation(package=OLDER_PACKAGE, downloads=("tilo-update.exe", other[len(DOWNLOADS):])) \
+                as updater:
             prefix.install(exe, updater)
+            if beside:
+                prefix.install(beside, other)
             # The first round of each kind warms Wine up (fonts, the desktop, the file cache) and is dropped.
             for index in range(runs + 1):
                 keep = index > 0
@@ -94,51 +102,80 @@ def measure(prefix, exe, runs):
                      keep)
                 take("copy", timed_by_driver(prefix, ["copy-file", HARNESS_FOLDER + "\\package.3bs",
                                                       WORK_FOLDER + "copy.3bs"], "copied"), keep)
-            for index in range(runs + 1):  # taking turns, each going first every other round
-                pair = [("modest", lambda: modest_ms(prefix, updater)),
-                        ("write", lambda: write_bytes_ms(prefix, len(package)))]
-                for name, timed in pair if index % 2 else reversed(pair):
+            turns = [("modest", lambda: modest_ms(prefix, updater)),
+                     ("write", lambda: write_bytes_ms(prefix, len(package)))]
+            if beside:
+                turns.append(("modest-beside", lambda: modest_ms(prefix, other)))
+            for index in range(runs + 1):  # taking turns, each going first in its own rounds
+                for name, timed in turns[index % len(turns):] + turns[:index % len(turns)]:
                     take(name, timed(), index > 0)
+            turns = [("question", lambda: first_question_ms(prefix, updater)),
+                     ("write-watched", lambda: write_bytes_ms(prefix, len(package), watched=True))]
+            if beside:
+                turns.append(("question-beside", lambda: first_question_ms(prefix, other)))
             for index in range(max(3, runs // 2) + 1):
-                take("question", first_question_ms(prefix, updater), index > 0)
-                take("write-watched", write_bytes_ms(prefix, len(package), watched=True), index > 0)
+                for name, timed in turns[index % len(turns):] + turns[:index % len(turns)]:
+                    take(name, timed(), index > 0)
             check(prefix.unix_path(HOST_FOLDER + "mavu.3bs").read_bytes() == package, "the update wrote other bytes")
     finally:
         shutil.rmtree(prefix.unix_path(WORK_FOLDER), ignore_errors=True)
     return samples
 
 
-def report(samples, exe, wine_version):
-    median = {name: statistics.median(values) for name, values in samples.items()}
+def report(samples, exe, beside, wine_version):
+    median = {name: statistics.median(values) for name, values in samples.items() if values}
 
     def line(label, name):
         values = samples[name]
         return (f"  {label:<62} median {median[name]:7.1f} ms   "
                 f"(min {min(values):.1f}, max {max(values):.1f}, {len(values)} runs)")
 
+    def ratios(label, name, yardstick, goal=""):
+        # Beside the ratio of the medians, two that a busy machine disturbs less: the median of the ratios of
+        # the runs of one round, and the ratio of the fastest runs.
+        per_round = statistics.median(a / b for a, b in zip(samples[name], samples[yardstick]))
+        fastest = min(samples[name]) / min(samples[yardstick])
+        return (f"  {label}: {median[name] / median[yardstick]:.2f} (of the medians; per round {per_round:.2f}, "
+                f"fastest runs {fastest:.2f}){goal}")
+
     exe_size = exe.stat().st_size
     package_size = winelib.CARRIED_PACKAGE.stat().st_size
     print(f"{exe} under {wine_version}, 64-bit prefix, warm wineserver:")
+    if beside:
+        print(f"and beside it, in the same rounds, the other exe {beside}:")
     print(f"Package write, {package_size:,} bytes, timed inside the program (QueryPerformanceCounter):")
     print(line("InstallEmbeddedFile (temporary file, flush, move)", "install"))
     print(line("CopyFileA of the same bytes", "copy"))
     print("Whole processes from the spawn of `wine` to their exit, taking turns, no box watcher:")
     print(line("tilo-update.exe modest (Tilo not running)", "modest"))
+    if beside:
+        print(line("the other exe, modest", "modest-beside"))
     print(line(f"write-bytes.exe writing {package_size:,} bytes", "write"))
-    print(f"  modest / write-bytes: {median['modest'] / median['write']:.2f} (goal: at most 1.5)")
+    print(ratios("modest / write-bytes", "modest", "write", " (goal: at most 1.5)"))
+    if beside:
+        print(ratios("the other exe, modest / write-bytes", "modest-beside", "write"))
     print("With boxbot watching for boxes (it polls every 20 ms):")
     print(line("tilo-update.exe to its first question", "question"))
+    if beside:
+        print(line("the other exe, to its first question", "question-beside"))
     print(line("write-bytes.exe, start to exit", "write-watched"))
-    print(f"  first question / write-bytes: {median['question'] / median['write-watched']:.2f}")
-    overhead = exe_size - package_size
-    print(f"tilo-update.exe: {exe_size:,} bytes, of which the package {package_size:,} and the program {overhead:,} "
-          f"({overhead / 1024:.1f} KB; goal: at most 200 KB)")
+    print(ratios("first question / write-bytes", "question", "write-watched"))
+    if beside:
+        print(ratios("the other exe, first question / write-bytes", "question-beside", "write-watched"))
+    for path in [exe] + ([beside] if beside else []):
+        size = path.stat().st_size
+        print(f"{path}: {size:,} bytes, of which the package {package_size:,} and the program "
+              f"{size - package_size:,} ({(size - package_size) / 1024:.1f} KB; goal: at most 200 KB)")
 
 
 def main(arguments):
-    exe = winelib.UPDATER
-    if arguments[:1] == ["--updater"]:
-        exe, arguments = Path(arguments[1]).resolve(), arguments[2:]
+    exe, beside = winelib.UPDATER, None
+    while arguments[:1] in (["--updater"], ["--beside"]):
+        if arguments[0] == "--updater":
+            exe = Path(arguments[1]).resolve()
+        else:
+            beside = Path(arguments[1]).resolve()
+        arguments = arguments[2:]
     runs = int(arguments[0]) if arguments else 15
     winelib.require_build()
     if not winelib.WRITE_BYTES.exists():
@@ -147,7 +184,7 @@ def main(arguments):
     if all((winelib.STATE_DIR / f"{name}.json").exists() for name in ("display", "prefix64")):
         prefix = winelib.prefix("64")
         print(f"Using the prefix of the fixture: {prefix.path}")
-        report(measure(prefix, exe, runs), exe, wine_version)
+        report(measure(prefix, exe, runs, beside), exe, beside, wine_version)
         return 0
     BENCH_DIR.mkdir(parents=True, exist_ok=True)
     xvfb_pid, display = winelib.start_display(BENCH_DIR / "xvfb.log")
@@ -156,7 +193,7 @@ def main(arguments):
         started = time.monotonic()
         prefix.create()
         print(f"Made a prefix in {prefix.path} ({time.monotonic() - started:.0f} s)")
-        report(measure(prefix, exe, runs), exe, wine_version)
+        report(measure(prefix, exe, runs, beside), exe, beside, wine_version)
         return 0
     finally:
         prefix.shut_down()
