@@ -131,7 +131,7 @@ struct RunFigures {
 RunFigures RunUpdateLookups(PosixFiles& files) {
     fake::FakeWindows windows;
     Platform platform{windows.registry, files, windows.dialogs, windows.processes, windows.hostSignals,
-                      windows.system, windows.image, windows.digests};
+                      windows.system, windows.image, windows.digests, windows.session};
     SharedState state;
     state.HostName = "Tilo";
     state.HostFolder = kHostFolder;

@@ -34,6 +34,7 @@ struct SharedState {
     HostFolderOrigin HostFolderFrom = HostFolderOrigin::ProgramFilesDefault;
     bool UserIsAdmin = false;
     std::string FirstSwitch;
+    std::string SecondSwitch;  // "runapp" after "modest"
     std::uint32_t UserLocaleId = 0;
     bool RussianLocale = false;
     bool Is64BitWindows = false;

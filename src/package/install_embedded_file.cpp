@@ -137,15 +137,16 @@ InstallResult WriteAndReplace(Platform& platform, PseudoRandom& random, const st
 
     std::string temporaryPath;
     OwnedFile temporary = CreateTemporaryFile(files, random, targetPath, temporaryPath);
-    if (!temporary) return {InstallOutcome::Failed, 0, files.LastError()};
+    if (!temporary) return {InstallOutcome::Failed, 0, files.LastError(), package.size};
     if (!WriteAll(files, temporary.get(), package.data, package.size) || !files.Flush(temporary.get())) {
         const std::uint32_t error = files.LastError();
         temporary.reset();
         files.Delete(temporaryPath);
-        return {InstallOutcome::Failed, 0, error};
+        return {InstallOutcome::Failed, 0, error, package.size};
     }
     ReadOnlyLifted readOnly(files, targetPath);
-    const InstallResult result = ReplaceTarget(platform, temporaryPath, targetPath);
+    InstallResult result = ReplaceTarget(platform, temporaryPath, targetPath);
+    result.bytes = package.size;
     temporary.reset();  // after a replacement the handle is that of the installed file
     if (result.outcome != InstallOutcome::Installed) {
         files.Delete(temporaryPath);

@@ -14,6 +14,7 @@ struct InstallResult {
     InstallOutcome outcome = InstallOutcome::Failed;
     int attempts = 0;         // replacements of the target tried
     std::uint32_t error = 0;  // the Windows error of the failure; 0 when installed
+    std::uint32_t bytes = 0;  // the package's size; 0 when the resource is missing
 };
 
 // The replacement is tried again while someone may be holding the target: at most this many attempts, this far

@@ -7,6 +7,7 @@
 #include "platform/own_image.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
+#include "platform/session.h"
 #include "platform/system_queries.h"
 
 namespace tilo {
@@ -20,6 +21,7 @@ struct Platform {
     SystemQueries& system;
     OwnImage& image;
     Digests& digests;
+    Session& session;
 };
 
 }  // namespace tilo

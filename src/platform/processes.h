@@ -32,6 +32,12 @@ public:
     // ShellExecuteA(nullptr, verb, file, parameters, directory, show); the raw result.
     virtual std::intptr_t ShellExecute(const std::string& verb, const std::string& file, const std::string& parameters,
                                        const std::string& directory, int show) = 0;
+    // The desktop shell's own ShellExecute, so that the program gets the shell's token: CoCreateInstance of
+    // ShellWindows, FindWindowSW(SWC_DESKTOP), the top-level browser's active view, its background object's
+    // Application, IShellDispatch2::ShellExecute(file, parameters, directory, "", show). The HRESULT of the first
+    // call that failed, else S_OK (0): the shell took the request.
+    virtual std::int32_t ShellExecuteThroughShell(const std::string& file, const std::string& parameters,
+                                                  const std::string& directory, int show) = 0;
     // Whether the user is an administrator, as IsUserAnAdmin means it: the token is in the Administrators group.
     virtual bool IsUserAnAdmin() = 0;
 };

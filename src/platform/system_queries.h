@@ -17,6 +17,13 @@ struct OsVersionInfo {
     std::uint8_t productType = 0;
 };
 
+// The fields of SYSTEMTIME.
+struct LocalTime {
+    std::uint16_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, milliseconds = 0;
+};
+
+inline constexpr std::uint32_t kCpAcp = 0;
+
 inline constexpr std::uint32_t kOsVersionInfoExSize = 156;
 inline constexpr std::uint32_t kOsVersionInfoSize = 148;
 
@@ -41,6 +48,14 @@ public:
     virtual std::string SystemDirectory() = 0;
     // The command-line arguments after the program name, as the C runtime splits them.
     virtual std::vector<std::string> CommandLineArguments() = 0;
+    // GetLocalTime.
+    virtual LocalTime Now() = 0;
+    // GetCurrentProcessId.
+    virtual std::uint32_t ProcessId() = 0;
+    // GetLocaleInfoA(locale, LOCALE_IDEFAULTANSICODEPAGE) as a number; 0 (CP_ACP) when Windows has none.
+    virtual std::uint32_t AnsiCodePageOf(std::uint32_t localeId) = 0;
+    // MultiByteToWideChar(codePage) then WideCharToMultiByte(CP_UTF8); empty when the text does not convert.
+    virtual std::string ToUtf8(const std::string& text, std::uint32_t codePage) = 0;
 };
 
 }  // namespace tilo

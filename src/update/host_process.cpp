@@ -13,9 +13,9 @@ bool HostIsRunning(Platform& platform, OwnedKernelHandle& keep) {
     return true;
 }
 
-void StartHost(Platform& platform, const SharedState& state) {
+std::intptr_t StartHost(Platform& platform, const SharedState& state) {
     platform.files.SetCurrentDirectory(state.HostFolder);
-    platform.processes.ShellExecute("open", state.HostFolder + state.HostName + ".exe", "", "", kSwShowNormal);
+    return platform.processes.ShellExecute("open", state.HostFolder + state.HostName + ".exe", "", "", kSwShowNormal);
 }
 
 }  // namespace tilo

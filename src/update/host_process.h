@@ -9,7 +9,7 @@ namespace tilo {
 // closes it before starting the host again, which would otherwise take itself for a second copy.
 bool HostIsRunning(Platform& platform, OwnedKernelHandle& keep);
 
-// Starts HostFolder + HostName + ".exe" from the host folder; failures are ignored.
-void StartHost(Platform& platform, const SharedState& state);
+// Starts HostFolder + HostName + ".exe" from the host folder; ShellExecuteA's result.
+std::intptr_t StartHost(Platform& platform, const SharedState& state);
 
 }  // namespace tilo

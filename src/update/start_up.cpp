@@ -1,6 +1,7 @@
 #include "update/start_up.h"
 
 #include "sysinfo/windows_edition.h"
+#include "update/command_line.h"
 
 namespace tilo {
 namespace {
@@ -13,15 +14,17 @@ std::uint32_t RandomSeed(SystemQueries& system) {
 
 }  // namespace
 
-void InitSharedState(Platform& platform, SharedState& state) {
+std::string InitSharedState(Platform& platform, SharedState& state) {
     state.Random.Seed(RandomSeed(platform.system));
     state.UserLocaleId = platform.system.UserDefaultLcid();
     state.RussianLocale = IsRussianLocale(state.UserLocaleId);
-    DescribeWindows(platform, state.Random, state.Is64BitWindows);
+    std::string windows = DescribeWindows(platform, state.Random, state.Is64BitWindows);
     state.SharedRegistry.emplace(platform.registry, state.Is64BitWindows ? kKeyAllAccess | kKeyWow64_64Key
                                                                          : kKeyAllAccess);
-    const auto arguments = platform.system.CommandLineArguments();
-    state.FirstSwitch = arguments.empty() ? std::string() : LowerAscii(arguments.front());
+    const auto switches = ParseCommandLine(platform.system.CommandLineArguments()).switches;
+    state.FirstSwitch = switches.empty() ? std::string() : LowerAscii(switches[0]);
+    state.SecondSwitch = switches.size() < 2 ? std::string() : LowerAscii(switches[1]);
+    return windows;
 }
 
 }  // namespace tilo

@@ -4,7 +4,7 @@
 
 namespace tilo {
 
-// Seed, locale, Windows description, registry view, first switch.
-void InitSharedState(Platform& platform, SharedState& state);
+// Seed, locale, Windows description, registry view, the first two switches. Returns the Windows description.
+std::string InitSharedState(Platform& platform, SharedState& state);
 
 }  // namespace tilo

@@ -3,6 +3,7 @@
 #include "package/install_embedded_file.h"
 #include "update/host_discovery.h"
 #include "update/host_process.h"
+#include "update/host_start.h"
 #include "update/installation_size.h"
 #include "update/self_check.h"
 
@@ -15,15 +16,19 @@ constexpr std::uint32_t kPackageOpenPauseMs = 256;
 
 class UpdateSequence {
 public:
-    UpdateSequence(Platform& platform, SharedState& state, LangUnit& lang, OwnedKernelHandle& hostMapping)
-        : platform_(platform), state_(state), lang_(lang), hostMapping_(hostMapping) {}
+    UpdateSequence(Platform& platform, SharedState& state, LangUnit& lang, OwnedKernelHandle& hostMapping,
+                   RunLog& log, WindowStation& station)
+        : platform_(platform), state_(state), lang_(lang), hostMapping_(hostMapping), log_(log), station_(station) {}
 
     UpdateOutcome Run() {
         SetUp();
         if (!DiscoverHost(platform_, state_)) return UpdateOutcome::Refused;
+        LogDiscovery();
         UseLastRunFolder();
         if (!HostIsInstalled()) return UpdateOutcome::Refused;
         if (!lang_.LoadLanguage()) return UpdateOutcome::Refused;
+        log_.Add("Language file " + lang_.LanguageFiles()[static_cast<std::size_t>(lang_.LanguageIndex())] +
+                 ", language id " + std::to_string(lang_.LanguageId()));
         if (!state_.UserIsAdmin) {
             lang_.ShowLocalizedError(lang_.LookupTextBlock("noright"));
             return UpdateOutcome::Refused;
@@ -34,15 +39,24 @@ public:
         if (!silentMode) {
             if (const auto stop = CompareWithInstalledCopy()) return *stop;
             if (!AskToInstall()) return UpdateOutcome::Declined;
+        } else {
+            log_.Add("Silent update: carried package version " + state_.PackageVersionText +
+                     ", the installed copy is not compared");
         }
         const UpdateOutcome outcome = Install();
-        RecordInstallationSize(platform_, state_);
+        LogSizeRecord(RecordInstallationSize(platform_, state_));
         if (silentMode) {
-            const auto arguments = platform_.system.CommandLineArguments();
-            if (arguments.size() >= 2 && LowerAscii(arguments[1]) == "runapp") StartHostAgain();
-        } else if (outcome == UpdateOutcome::Installed && AskToStartHost()) {
+            if (state_.SecondSwitch == "runapp")
+                StartHostAgain();
+            else
+                log_.Add("Tilo not started: no \"runapp\"");
+        } else if (outcome != UpdateOutcome::Installed) {
             // After a failed write the error box was the last word: no "done", no offer to start.
+            log_.Add("Tilo not started: the package was not written");
+        } else if (AskToStartHost()) {
             StartHostAgain();
+        } else {
+            log_.Add("Tilo not started: the answer was No");
         }
         return outcome;
     }
@@ -58,6 +72,35 @@ private:
         state_.CaptionEnglish = "Tilo update";
     }
 
+    // The uninstall entry as an administrator finds it in regedit.
+    std::string EntryName() const {
+        return "HKEY_LOCAL_MACHINE\\" + state_.UninstallEntryPath +
+               ((state_.UninstallEntryAccess & kKeyWow64_64Key) ? " (64-bit view)" : "");
+    }
+
+    void LogDiscovery() {
+        const std::string from =
+            state_.HostFolderFrom == HostFolderOrigin::UninstallEntry ? "from the uninstall entry " + EntryName()
+            : state_.UninstallEntryPath.empty() ? std::string("by default: no uninstall entry")
+                                                : "by default: the uninstall entry " + EntryName() + " names no folder";
+        log_.Add("Host folder " + state_.HostFolder + " " + from + "; administrator: " +
+                 (state_.UserIsAdmin ? "yes" : "no"));
+    }
+
+    void LogSizeRecord(const SizeRecord& record) {
+        switch (record.outcome) {
+        case SizeRecord::Outcome::Written:
+            return log_.Add("Size record: \"EstimatedSize\" " + std::to_string(record.sizeKb) + " KiB written to " +
+                            EntryName());
+        case SizeRecord::Outcome::NoEntry:
+            return log_.Add("Size record: no uninstall entry, no \"EstimatedSize\" written");
+        case SizeRecord::Outcome::EntryGone:
+            return log_.Add("Size record: " + EntryName() + " no longer opens, no \"EstimatedSize\" written");
+        case SizeRecord::Outcome::NoFolder:
+            return log_.Add("Size record: the host folder is missing, no \"EstimatedSize\" written");
+        }
+    }
+
     // A folder remembered by the host replaces whatever discovery found.
     void UseLastRunFolder() {
         OpenSettingsKey(state_);
@@ -66,6 +109,7 @@ private:
             state_.HostFolder = state_.SharedRegistry->ReadString("TheLastRunFolder");
             AddTrailingBackslash(state_.HostFolder);
             state_.HostFolderFrom = HostFolderOrigin::LastRunFolder;
+            log_.Add("Host folder " + state_.HostFolder + " from \"TheLastRunFolder\"");
         }
     }
 
@@ -78,21 +122,28 @@ private:
 
     // Nothing waits for the host here; the open of the installed package and the write wait for it to let go.
     void AskRunningHostToQuit() {
-        if (!HostIsRunning(platform_, hostMapping_)) return;
-        if (const WindowHandle window = platform_.hostSignals.FindWindowByClass("TTiloMainForm"))
-            platform_.hostSignals.PostMessage(window, kWmQuit, 0, 0);
+        if (!HostIsRunning(platform_, hostMapping_)) {
+            log_.Add("Tilo is not running");
+            return;
+        }
+        const WindowHandle window = platform_.hostSignals.FindWindowByClass("TTiloMainForm");
+        if (window) platform_.hostSignals.PostMessage(window, kWmQuit, 0, 0);
+        log_.Add(window ? "Tilo is running: asked to quit" : "Tilo is running, but its window was not found");
     }
 
     bool OwnImageIsIntact() {
         switch (CheckOwnImage(platform_)) {
         case SelfCheckResult::Intact:
+            log_.Add("Self-check: the updater's file is intact");
             return true;
         case SelfCheckResult::Unreadable:
+            log_.Add("Self-check: the updater's file cannot be read");
             lang_.ShowLocalizedError(lang_.LookupTextBlock("verificationfail"));
             return false;
         case SelfCheckResult::Failed:
             break;
         }
+        log_.Add("Self-check: the updater's file was changed after the build");
         lang_.ShowLocalizedError(lang_.LookupTextBlock("badinstaller"));
         return false;
     }
@@ -100,7 +151,10 @@ private:
     // A stop when the installed copy stays locked or the user keeps a newer one; nothing to say otherwise.
     std::optional<UpdateOutcome> CompareWithInstalledCopy() {
         const std::string installed = state_.HostFolder + state_.PackageFileName;
-        if (!platform_.files.FileExists(installed)) return std::nullopt;
+        if (!platform_.files.FileExists(installed)) {
+            log_.Add("No installed package " + installed + "; carried version " + state_.PackageVersionText);
+            return std::nullopt;
+        }
         OwnedFile file;
         for (std::uint32_t attempt = 1; attempt <= kPackageOpenAttempts && !file; ++attempt) {
             file = OwnedFile(platform_.files, platform_.files.Open(installed, kGenericRead, 0, kOpenExisting,
@@ -108,11 +162,14 @@ private:
             if (!file) platform_.system.Sleep(kPackageOpenPauseMs);
         }
         if (!file) {
+            log_.Add("The installed package " + installed + " stayed in use; its version cannot be read");
             lang_.ShowLocalizedError(lang_.FormatTextBlock("filecantopen", {installed}));
             return UpdateOutcome::PackageLocked;
         }
         const std::int32_t installedVersion = ReadInstalledVersion(file.get());
         file.reset();
+        log_.Add("Installed package version " + std::to_string(installedVersion) + ", carried version " +
+                 state_.PackageVersionText);
         if (installedVersion > state_.PackageVersion) {
             const std::string caption = lang_.LookupText("soundquest");
             const std::string text = lang_.FormatTextBlock("olderfilever", {state_.PackageFileName});
@@ -150,7 +207,10 @@ private:
         const std::string stem = state_.PackageFileName.substr(0, state_.PackageFileName.find(packageExtension_));
         state_.PackageFileName = stem;
         const std::string type = packageExtension_.empty() ? std::string() : packageExtension_.substr(1);
-        switch (InstallEmbeddedFile(platform_, state_, stem, type, state_.HostFolder + stem + "." + type).outcome) {
+        const std::string target = state_.HostFolder + stem + "." + type;
+        const InstallResult result = InstallEmbeddedFile(platform_, state_, stem, type, target);
+        LogInstallation(target, result);
+        switch (result.outcome) {
         case InstallOutcome::Installed:
             return UpdateOutcome::Installed;
         case InstallOutcome::TargetLocked:
@@ -161,11 +221,21 @@ private:
         return UpdateOutcome::WriteFailed;
     }
 
+    void LogInstallation(const std::string& target, const InstallResult& result) {
+        const std::string what = target + ", " + std::to_string(result.bytes) + " bytes, " +
+                                 std::to_string(result.attempts) + (result.attempts == 1 ? " attempt" : " attempts");
+        if (result.outcome == InstallOutcome::Installed)
+            log_.Add("Package written: " + what);
+        else
+            log_.Add("Package not written: " + what + ", Windows error " + std::to_string(result.error) +
+                     (result.outcome == InstallOutcome::TargetLocked ? " (the file stayed in use)" : ""));
+    }
+
     // The mapping of the host that was asked to quit stays open until here, and not a moment longer: a host
     // that checks for it at start would take itself for a second copy and quit.
     void StartHostAgain() {
         hostMapping_.reset();
-        StartHost(platform_, state_);
+        StartHostAsUser(platform_, state_, station_, log_);
     }
 
     // "liveupdatecaption" is looked up twice on purpose: a key missing from the active file falls back
@@ -188,6 +258,8 @@ private:
     SharedState& state_;
     LangUnit& lang_;
     OwnedKernelHandle& hostMapping_;
+    RunLog& log_;
+    WindowStation& station_;
     std::string packageExtension_;
     bool packageIs3bs_ = false;
 };
@@ -206,8 +278,21 @@ int ExitCodeOf(UpdateOutcome outcome) {
     return kExitUnexpectedError;
 }
 
-UpdateOutcome RunUpdate(Platform& platform, SharedState& state, LangUnit& lang, OwnedKernelHandle& hostMapping) {
-    return UpdateSequence(platform, state, lang, hostMapping).Run();
+std::string MeaningOfExitCode(int code) {
+    switch (code) {
+    case 0: return "the package was installed";
+    case 1: return "declined, nothing was written";
+    case 2: return "refused before installing, nothing was written";
+    case 3: return "the updater's own file is unreadable or changed, nothing was written";
+    case 4: return "the installed package stayed in use, the old file is unchanged";
+    case 5: return "the package could not be written, the old file is unchanged";
+    }
+    return "an unexpected error stopped the run";
+}
+
+UpdateOutcome RunUpdate(Platform& platform, SharedState& state, LangUnit& lang, OwnedKernelHandle& hostMapping,
+                        RunLog& log, WindowStation& station) {
+    return UpdateSequence(platform, state, lang, hostMapping, log, station).Run();
 }
 
 }  // namespace tilo

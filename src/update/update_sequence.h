@@ -1,6 +1,8 @@
 #pragma once
 // The update itself: one straight sequence of checks, questions and actions, run once per process.
+#include "core/run_log.h"
 #include "core/shared_state.h"
+#include "core/window_station.h"
 #include "lang/lang_unit.h"
 #include "platform/owned.h"
 
@@ -17,9 +19,13 @@ enum class UpdateOutcome {
 };
 
 int ExitCodeOf(UpdateOutcome outcome);
+// What an exit code tells, for the log.
+std::string MeaningOfExitCode(int code);
 inline constexpr int kExitUnexpectedError = 6;
 
-// `hostMapping` keeps a running host's mapping open until the host is started again (or the process ends).
-UpdateOutcome RunUpdate(Platform& platform, SharedState& state, LangUnit& lang, OwnedKernelHandle& hostMapping);
+// `hostMapping` keeps a running host's mapping open until the host is started again (or the process ends). Every
+// event goes to `log`; the host is started as `station` allows.
+UpdateOutcome RunUpdate(Platform& platform, SharedState& state, LangUnit& lang, OwnedKernelHandle& hostMapping,
+                        RunLog& log, WindowStation& station);
 
 }  // namespace tilo

@@ -500,6 +500,12 @@ std::intptr_t FakeProcesses::ShellExecute(const std::string& verb, const std::st
     return files_.FileExists(file) ? 42 : 2;
 }
 
+std::int32_t FakeProcesses::ShellExecuteThroughShell(const std::string& file, const std::string& parameters,
+                                                     const std::string& directory, int show) {
+    desktopShellCalls.push_back({"", file, parameters, directory, show, files_.currentDirectory});
+    return desktopShellResult;
+}
+
 // ---------------------------------------------------------------- host signals
 
 KernelHandle FakeHostSignals::CreatePagingFileMapping(const std::string& name, std::uint32_t sizeLow,
@@ -555,6 +561,55 @@ bool FakeSystem::PerformanceCounter(std::uint64_t& value) {
     if (!performanceCounter) return false;
     value = *performanceCounter;
     return true;
+}
+
+std::uint32_t FakeSystem::AnsiCodePageOf(std::uint32_t localeId) {
+    switch (localeId & 0x3FF) {
+    case 0x02: case 0x19: case 0x22: case 0x23: case 0x3F: case 0x44:
+        return 1251;
+    }
+    return 1252;
+}
+
+std::string FakeSystem::ToUtf8(const std::string& text, std::uint32_t codePage) {
+    if (codePage == kCpAcp) codePage = 1252;
+    if (codePage != 1251 && codePage != 1252) return {};
+    std::string utf8;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        unsigned code = byte;
+        if (codePage == 1251 && byte >= 0xC0) code = 0x0410 + (byte - 0xC0);  // А..я
+        else if (codePage == 1251 && byte == 0xA8) code = 0x0401;             // Ё
+        else if (codePage == 1251 && byte == 0xB8) code = 0x0451;             // ё
+        else if (codePage == 1251 && byte >= 0x80) code = 0xFFFD;             // not needed by the tests
+        if (code < 0x80) {
+            utf8 += static_cast<char>(code);
+        } else if (code < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (code >> 6));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xE0 | (code >> 12));
+            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+// ---------------------------------------------------------------- session
+
+bool FakeSession::WindowStationFlags(std::uint32_t& flags) {
+    ++stationQueries;
+    if (!stationFlags) return false;
+    flags = *stationFlags;
+    return true;
+}
+
+std::uint32_t FakeSession::StartAsSessionUser(std::uint32_t session, const std::string& application,
+                                              const std::string& commandLine, const std::string& directory,
+                                              const std::string& desktop, int show) {
+    starts.push_back({session, application, commandLine, directory, desktop, show});
+    return startError;
 }
 
 // ---------------------------------------------------------------- image and digests

@@ -209,6 +209,9 @@ public:
     std::vector<ShellCall> shellCalls;
     // Runs when ShellExecute starts a program, as that program's own start would.
     std::function<void(const ShellCall&)> onShellExecute;
+    // The desktop shell's ShellExecute: its HRESULT (0 is S_OK) and the calls it had.
+    std::int32_t desktopShellResult = 0;
+    std::vector<ShellCall> desktopShellCalls;
 
     std::string EnvironmentVariable(const std::string& name, std::uint32_t bufferChars) override;
     ProcessHandle StartProcess(const std::string& application, const std::string& commandLine,
@@ -220,6 +223,8 @@ public:
     void OemToChar(std::string& text) override;
     std::intptr_t ShellExecute(const std::string& verb, const std::string& file, const std::string& parameters,
                                const std::string& directory, int show) override;
+    std::int32_t ShellExecuteThroughShell(const std::string& file, const std::string& parameters,
+                                          const std::string& directory, int show) override;
     bool IsUserAnAdmin() override { return userIsAdmin; }
 
 private:
@@ -287,6 +292,42 @@ public:
     }
     std::string SystemDirectory() override { return systemDirectory; }
     std::vector<std::string> CommandLineArguments() override { return arguments; }
+    // The clock stands still unless a test moves it.
+    LocalTime now{2026, 12, 12, 9, 5, 7, 42};
+    std::uint32_t processId = 4711;
+    LocalTime Now() override { return now; }
+    std::uint32_t ProcessId() override { return processId; }
+    // Russian and the other Cyrillic languages write in 1251, every other language in 1252.
+    std::uint32_t AnsiCodePageOf(std::uint32_t localeId) override;
+    // 1251 and 1252 (CP_ACP is 1252 here); other code pages do not convert.
+    std::string ToUtf8(const std::string& text, std::uint32_t codePage) override;
+};
+
+// ---------------------------------------------------------------- session
+class FakeSession : public Session {
+public:
+    struct Start {
+        std::uint32_t session;
+        std::string application, commandLine, directory, desktop;
+        int show;
+    };
+    std::uint32_t processSession = 1;
+    std::string startupDesktop = "WinSta0\\Default";
+    std::optional<std::uint32_t> stationFlags = kWsfVisible;  // nothing: the query fails
+    int stationQueries = 0;
+    bool elevated = false;
+    std::uint32_t consoleSession = 1;
+    std::uint32_t startError = 0;  // what StartAsSessionUser answers
+    std::vector<Start> starts;
+
+    std::uint32_t ProcessSessionId() override { return processSession; }
+    std::string StartupDesktop() override { return startupDesktop; }
+    bool WindowStationFlags(std::uint32_t& flags) override;
+    bool TokenIsElevated() override { return elevated; }
+    std::uint32_t ActiveConsoleSessionId() override { return consoleSession; }
+    std::uint32_t StartAsSessionUser(std::uint32_t session, const std::string& application,
+                                     const std::string& commandLine, const std::string& directory,
+                                     const std::string& desktop, int show) override;
 };
 
 // ---------------------------------------------------------------- own image
@@ -320,7 +361,8 @@ struct FakeWindows {
     FakeSystem system;
     FakeImage image;
     FakeDigests digests;
-    Platform platform{registry, files, dialogs, processes, hostSignals, system, image, digests};
+    FakeSession session;
+    Platform platform{registry, files, dialogs, processes, hostSignals, system, image, digests, session};
 };
 
 }  // namespace tilo::fake

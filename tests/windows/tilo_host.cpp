@@ -9,14 +9,18 @@
 // With %TILO_HOST_SINGLE% set it is a single-instance program: when the mapping already exists at its start, it
 // takes itself for a second copy and exits at once with code 3.
 //
-// It appends lines to a log, %TILO_HOST_LOG% or else started.log beside it, tab-separated:
-//   started <cwd> <arguments>   at once
+// It appends lines to a log, %TILO_HOST_LOG%, else the path that C:\tilo-harness\host-log-path.txt names (how the
+// harness reaches a host that the desktop shell started with the shell's own environment), else started.log
+// beside it, tab-separated:
+//   started <cwd> <arguments> <parent>   at once; <parent> is the exe name of the process that started it
 //   second-copy                 when it exits because the mapping already existed
 //   ready <holding|not-holding|hold-failed:ERROR>   once the mapping, the window and the file are in place
 //   released                    when the timed hold ends
 //   quit                        after WM_QUIT, with everything let go
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+
+#include <tlhelp32.h>
 
 #include <cstdlib>
 #include <string>
@@ -42,6 +46,34 @@ void Log(const std::string& line) {
     DWORD written = 0;
     WriteFile(log, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     CloseHandle(log);
+}
+
+// The harness's redirection file: one line, the log path.
+std::string RedirectedLogPath() {
+    const HANDLE file = CreateFileA("C:\\tilo-harness\\host-log-path.txt", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    char path[MAX_PATH] = {};
+    DWORD read = 0;
+    ReadFile(file, path, MAX_PATH - 1, &read, nullptr);
+    CloseHandle(file);
+    std::string text(path, read);
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+std::string ParentName() {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return "?";
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    DWORD parent = 0;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        if (entry.th32ProcessID == GetCurrentProcessId()) parent = entry.th32ParentProcessID;
+    std::string name = "?";
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        if (entry.th32ProcessID == parent) name = entry.szExeFile;
+    CloseHandle(snapshot);
+    return name;
 }
 
 void ReleaseFile() {
@@ -70,13 +102,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     const std::string folder = ModuleFolder();
     char logVariable[MAX_PATH];
     const DWORD logLength = GetEnvironmentVariableA("TILO_HOST_LOG", logVariable, MAX_PATH);
-    logPath = logLength > 0 && logLength < MAX_PATH ? std::string(logVariable, logLength) : folder + "started.log";
+    logPath = logLength > 0 && logLength < MAX_PATH ? std::string(logVariable, logLength) : RedirectedLogPath();
+    if (logPath.empty()) logPath = folder + "started.log";
 
     char currentDirectory[MAX_PATH];
     const DWORD currentLength = GetCurrentDirectoryA(MAX_PATH, currentDirectory);
     std::string arguments;
     for (int i = 1; i < __argc; ++i) arguments += (i > 1 ? " " : "") + std::string(__argv[i]);
-    Log("started\t" + std::string(currentDirectory, currentLength) + "\t" + arguments);
+    Log("started\t" + std::string(currentDirectory, currentLength) + "\t" + arguments + "\t" + ParentName());
 
     bool hold = false, show = false;
     DWORD holdMs = 0;

@@ -35,6 +35,9 @@ HARNESS_FOLDER = "C:\\tilo-harness"
 
 IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
 
+# Names the log of the stand-in hosts for those that do not inherit TILO_HOST_LOG (started through the shell).
+HOST_LOG_REDIRECT = HARNESS_FOLDER + "\\host-log-path.txt"
+
 # A Tilo installation as the updater looks for it: the uninstall entry (in the 64-bit view on 64-bit Windows)
 # naming the host folder, the user's settings key, and where a downloaded updater lies.
 HOST_FOLDER = "C:\\Program Files\\Tilo\\"
@@ -373,6 +376,13 @@ class Prefix:
         goes to it through TILO_HOST_LOG in `host.env`: give that to the updater, and the host it starts
         logs there too); its lines are `host.lines()`."""
         env = {"TILO_HOST_LOG": log} if log else {}
+        # A host that the desktop shell starts has the shell's environment: it finds the log through this file.
+        redirect = self.unix_path(HOST_LOG_REDIRECT)
+        if log:
+            redirect.parent.mkdir(parents=True, exist_ok=True)
+            redirect.write_text(log + "\r\n")
+        else:
+            redirect.unlink(missing_ok=True)
         log = self.unix_path(log) if log else self.unix_path(folder) / "started.log"
         log.unlink(missing_ok=True)
         process, _ = self.start(folder + "tilo.exe", arguments, cwd=folder, env=env)

@@ -80,10 +80,44 @@ struct CryptHashTraits {
     static void Close(Type hash) { ::CryptDestroyHash(hash); }
 };
 
+struct TokenEnvironmentTraits {
+    using Type = void*;
+    static Type Empty() { return nullptr; }
+    static bool IsValid(Type block) { return block != nullptr; }
+    static void Close(Type block);  // DestroyEnvironmentBlock (userenv), loaded with CreateEnvironmentBlock
+};
+
 using UniqueHkey = UniqueAny<HkeyTraits>;
 using UniqueHandle = UniqueAny<HandleTraits>;
 using UniqueFindHandle = UniqueAny<FindHandleTraits>;
 using UniqueCryptProvider = UniqueAny<CryptProviderTraits>;
 using UniqueCryptHash = UniqueAny<CryptHashTraits>;
+using UniqueEnvironmentBlock = UniqueAny<TokenEnvironmentTraits>;
+
+// An owned COM interface pointer: released once, on every path.
+template <typename Interface>
+class ComPtr {
+public:
+    ComPtr() = default;
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+    ~ComPtr() { reset(); }
+
+    Interface* get() const { return pointer_; }
+    Interface* operator->() const { return pointer_; }
+    explicit operator bool() const { return pointer_ != nullptr; }
+    void reset() {
+        if (pointer_ != nullptr) std::exchange(pointer_, nullptr)->Release();
+    }
+    Interface** put() {
+        reset();
+        return &pointer_;
+    }
+    // For the calls that hand out an interface as void**.
+    void** put_void() { return reinterpret_cast<void**>(put()); }
+
+private:
+    Interface* pointer_ = nullptr;
+};
 
 }  // namespace tilo::win32

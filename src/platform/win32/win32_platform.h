@@ -60,6 +60,8 @@ public:
     void OemToChar(std::string& text) override;
     std::intptr_t ShellExecute(const std::string& verb, const std::string& file, const std::string& parameters,
                                const std::string& directory, int show) override;
+    std::int32_t ShellExecuteThroughShell(const std::string& file, const std::string& parameters,
+                                          const std::string& directory, int show) override;
     bool IsUserAnAdmin() override;
 };
 
@@ -83,6 +85,10 @@ public:
     void Sleep(std::uint32_t milliseconds) override;
     std::string SystemDirectory() override;
     std::vector<std::string> CommandLineArguments() override;
+    LocalTime Now() override;
+    std::uint32_t ProcessId() override;
+    std::uint32_t AnsiCodePageOf(std::uint32_t localeId) override;
+    std::string ToUtf8(const std::string& text, std::uint32_t codePage) override;
 };
 
 class Win32OwnImage final : public OwnImage {
@@ -96,6 +102,18 @@ public:
     bool Sha256(const std::vector<std::span<const std::uint8_t>>& pieces, Sha256Digest& digest) override;
 };
 
+class Win32Session final : public Session {
+public:
+    std::uint32_t ProcessSessionId() override;
+    std::string StartupDesktop() override;
+    bool WindowStationFlags(std::uint32_t& flags) override;
+    bool TokenIsElevated() override;
+    std::uint32_t ActiveConsoleSessionId() override;
+    std::uint32_t StartAsSessionUser(std::uint32_t session, const std::string& application,
+                                     const std::string& commandLine, const std::string& directory,
+                                     const std::string& desktop, int show) override;
+};
+
 // The whole seam on this Windows, for the program entry and the test drivers.
 struct Win32Platform {
     Win32Registry registry;
@@ -106,7 +124,8 @@ struct Win32Platform {
     Win32SystemQueries system;
     Win32OwnImage image;
     Win32Digests digests;
-    Platform platform{registry, files, dialogs, processes, hostSignals, system, image, digests};
+    Win32Session session;
+    Platform platform{registry, files, dialogs, processes, hostSignals, system, image, digests, session};
 };
 
 }  // namespace tilo::win32

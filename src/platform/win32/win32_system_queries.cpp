@@ -63,4 +63,31 @@ std::vector<std::string> Win32SystemQueries::CommandLineArguments() {
     return arguments;
 }
 
+LocalTime Win32SystemQueries::Now() {
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
+}
+
+std::uint32_t Win32SystemQueries::ProcessId() { return ::GetCurrentProcessId(); }
+
+std::uint32_t Win32SystemQueries::AnsiCodePageOf(std::uint32_t localeId) {
+    char number[8] = {};
+    if (::GetLocaleInfoA(localeId, LOCALE_IDEFAULTANSICODEPAGE, number, sizeof number) == 0) return CP_ACP;
+    return static_cast<std::uint32_t>(std::strtoul(number, nullptr, 10));
+}
+
+std::string Win32SystemQueries::ToUtf8(const std::string& text, std::uint32_t codePage) {
+    if (text.empty()) return {};
+    const int length = static_cast<int>(text.size());
+    const int wideLength = ::MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
+    if (wideLength == 0) return {};
+    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+    ::MultiByteToWideChar(codePage, 0, text.data(), length, wide.data(), wideLength);
+    const int utf8Length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(utf8Length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), utf8Length, nullptr, nullptr);
+    return utf8;
+}
+
 }  // namespace tilo::win32

@@ -465,7 +465,9 @@ TEST(RunUpdate, OtherPackageKindsKeepTheVersionAtOffset4PlusThirtyTwo) {
         state.PackageVersion = 1;
         LangUnit lang(update.windows.platform, state);
         OwnedKernelHandle mapping;
-        EXPECT_EQ(RunUpdate(update.windows.platform, state, lang, mapping), UpdateOutcome::Installed);
+        RunLog log(update.windows.platform);
+        WindowStation station(update.windows.platform, log);
+        EXPECT_EQ(RunUpdate(update.windows.platform, state, lang, mapping, log, station), UpdateOutcome::Installed);
         EXPECT_EQ(update.windows.dialogs.shown.size(), row.questions.size() + 1) << int(row.versionByte);
         EXPECT_EQ(update.windows.files.Contents(kHost + "mavu.pak"), "PAKS!payload");
         EXPECT_EQ(state.PackageFileName, "mavu") << "cut to its stem";

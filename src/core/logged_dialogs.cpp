@@ -1,0 +1,45 @@
+#include "core/logged_dialogs.h"
+
+namespace tilo {
+namespace {
+
+constexpr std::uint32_t kMbTypeMask = 0x0000000Fu;
+constexpr std::uint32_t kMbYesNo = 0x00000004u;
+
+std::string AnswerName(int answer) {
+    switch (answer) {
+    case kIdOk: return "OK";
+    case kIdYes: return "Yes";
+    case kIdNo: return "No";
+    }
+    return std::to_string(answer);
+}
+
+}  // namespace
+
+template <typename Show>
+int LoggedDialogs::Box(const std::string& text, const std::string& caption, std::uint32_t style,
+                       std::uint32_t codePage, Show show) {
+    const bool question = (style & kMbTypeMask) == kMbYesNo;
+    const std::string what = (question ? "question [" : "box [") + caption + "] " + text;
+    if (!station_.IsVisible()) {
+        log_.Add("Not shown " + what + (question ? " -> counts as No" : ""), codePage);
+        return question ? kIdNo : kIdOk;
+    }
+    const int answer = show();
+    log_.Add("Shown " + what + " -> " + AnswerName(answer), codePage);
+    return answer;
+}
+
+int LoggedDialogs::MessageBoxA(const std::string& text, const std::string& caption, std::uint32_t style) {
+    return Box(text, caption, style, kCpAcp, [&] { return shown_.MessageBoxA(text, caption, style); });
+}
+
+// A box in a language is written in that language's ANSI code page (the Russian texts in Windows-1251).
+int LoggedDialogs::MessageBoxExA(const std::string& text, const std::string& caption, std::uint32_t style,
+                                 std::uint16_t language) {
+    return Box(text, caption, style, system_.AnsiCodePageOf(language),
+               [&] { return shown_.MessageBoxExA(text, caption, style, language); });
+}
+
+}  // namespace tilo

@@ -1,0 +1,33 @@
+#pragma once
+// Every box of the run through one door: each is written to the run log, and where nobody can see the window
+// station none is shown at all (a process there would wait forever on it); a question then counts as No.
+#include "core/run_log.h"
+#include "core/window_station.h"
+#include "platform/dialogs.h"
+
+namespace tilo {
+
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdNo = 7;
+
+class LoggedDialogs final : public Dialogs {
+public:
+    LoggedDialogs(Dialogs& shown, SystemQueries& system, WindowStation& station, RunLog& log)
+        : shown_(shown), system_(system), station_(station), log_(log) {}
+
+    int MessageBoxA(const std::string& text, const std::string& caption, std::uint32_t style) override;
+    int MessageBoxExA(const std::string& text, const std::string& caption, std::uint32_t style,
+                      std::uint16_t language) override;
+
+private:
+    template <typename Show>
+    int Box(const std::string& text, const std::string& caption, std::uint32_t style, std::uint32_t codePage,
+            Show show);
+
+    Dialogs& shown_;
+    SystemQueries& system_;
+    WindowStation& station_;
+    RunLog& log_;
+};
+
+}  // namespace tilo

@@ -1,0 +1,96 @@
+#include "core/run_log.h"
+
+#include <cstdio>
+
+#include "core/text.h"
+
+namespace tilo {
+namespace {
+
+constexpr std::uint32_t kFileAppendData = 0x0004u;
+constexpr std::uint32_t kOpenAlways = 4;
+constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
+
+std::string Stamp(SystemQueries& system) {
+    const LocalTime now = system.Now();
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u.%03u [%u] ", now.year, now.month, now.day,
+                  now.hour, now.minute, now.second, now.milliseconds, static_cast<unsigned>(system.ProcessId()));
+    return stamp;
+}
+
+// One event, one line: the breaks inside a text (a box's lines) become " | ".
+std::string OneLine(const std::string& text) {
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            line += text[i];
+            continue;
+        }
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        line += " | ";
+    }
+    return line;
+}
+
+bool IsAscii(const std::string& text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string DefaultLogPath(Processes& processes) {
+    for (const char* name : {"TEMP", "TMP"}) {
+        std::string folder = processes.EnvironmentVariable(name, 32768);
+        if (folder.empty()) continue;
+        AddTrailingBackslash(folder);
+        return folder + kLogFileName;
+    }
+    return {};
+}
+
+void RunLog::Add(const std::string& text, std::uint32_t codePage) {
+    const std::string line = OneLine(text);
+    // ASCII is UTF-8 already; anything else is converted from the code page it was written in.
+    std::string utf8 = IsAscii(line) ? line : platform_.system.ToUtf8(line, codePage);
+    if (utf8.empty() && !line.empty()) utf8 = "(text in code page " + std::to_string(codePage) + " that does not convert)";
+    lines_.push_back(Stamp(platform_.system) + utf8);
+    if (file_) Append(lines_.back());
+}
+
+bool RunLog::WriteTo(const std::string& path) {
+    if (chosen_) return static_cast<bool>(file_);
+    chosen_ = true;
+    path_ = path;
+    if (path.empty()) return false;
+    Files& files = platform_.files;
+    const bool isNew = !files.FileExists(path);
+    // Append-only access: every line lands at the end, also when several runs write to the same file.
+    file_ = OwnedFile(files, files.Open(path, kFileAppendData, kFileShareRead | kFileShareWrite, kOpenAlways,
+                                        kFileAttributeNormal));
+    if (!file_) return false;
+    if (isNew) {
+        // Marks the file as UTF-8 for editors that would otherwise read it in the ANSI code page.
+        std::uint32_t written = 0;
+        files.Write(file_.get(), kUtf8ByteOrderMark, 3, written);
+    }
+    for (const std::string& line : lines_) Append(line);
+    return static_cast<bool>(file_);
+}
+
+void RunLog::WriteToDefaultFile() {
+    if (!chosen_) WriteTo(DefaultLogPath(platform_.processes));
+}
+
+void RunLog::Append(const std::string& line) {
+    const std::string record = line + "\r\n";
+    std::uint32_t written = 0;
+    // One write per line, so that lines of runs sharing the file never interleave; a failure ends the file.
+    if (!platform_.files.Write(file_.get(), record.data(), static_cast<std::uint32_t>(record.size()), written) ||
+        written != record.size())
+        file_.reset();
+}
+
+}  // namespace tilo

@@ -1,0 +1,132 @@
+// Starting a program through the desktop shell's own ShellExecute, so that it runs with the shell's token (the
+// desktop user's, not elevated) however elevated the caller is. ole32 and oleaut32 are loaded only here.
+#include "platform/win32/windows_api.h"
+
+#include <exdisp.h>
+#include <servprov.h>
+#include <shldisp.h>
+#include <shlguid.h>
+#include <shobjidl.h>
+
+#include "platform/win32/system_library.h"
+#include "platform/win32/unique_handles.h"
+#include "platform/win32/win32_platform.h"
+
+namespace tilo::win32 {
+namespace {
+
+using CoInitializeExFunction = HRESULT(WINAPI*)(LPVOID, DWORD);
+using CoUninitializeFunction = void(WINAPI*)();
+using CoCreateInstanceFunction = HRESULT(WINAPI*)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*);
+using SysAllocStringFunction = BSTR(WINAPI*)(const OLECHAR*);
+using VariantClearFunction = HRESULT(WINAPI*)(VARIANTARG*);
+
+// COM on this thread for as long as the object lives.
+class ComApartment {
+public:
+    ComApartment() {
+        static const auto initialize = SystemFunction<CoInitializeExFunction>("ole32.dll", "CoInitializeEx");
+        result_ = initialize != nullptr ? initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)
+                                        : HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+    }
+    ~ComApartment() {
+        static const auto uninitialize = SystemFunction<CoUninitializeFunction>("ole32.dll", "CoUninitialize");
+        if (SUCCEEDED(result_) && uninitialize != nullptr) uninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+    HRESULT Result() const { return result_; }
+
+private:
+    HRESULT result_;
+};
+
+// A VARIANT that is cleared (its BSTR freed) on every path.
+class OwnedVariant {
+public:
+    OwnedVariant() { value_.vt = VT_EMPTY; }
+    ~OwnedVariant() {
+        static const auto clear = SystemFunction<VariantClearFunction>("oleaut32.dll", "VariantClear");
+        if (clear != nullptr) clear(&value_);
+    }
+    OwnedVariant(const OwnedVariant&) = delete;
+    OwnedVariant& operator=(const OwnedVariant&) = delete;
+
+    // An ANSI text as a BSTR; false when it cannot be made.
+    bool SetText(const std::string& text) {
+        static const auto allocate = SystemFunction<SysAllocStringFunction>("oleaut32.dll", "SysAllocString");
+        if (allocate == nullptr) return false;
+        std::wstring wide(text.size() + 1, L'\0');
+        const int length = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+        if (length == 0) return false;
+        value_.bstrVal = allocate(wide.c_str());
+        if (value_.bstrVal == nullptr) return false;
+        value_.vt = VT_BSTR;
+        return true;
+    }
+    void SetInteger(LONG number) {
+        value_.vt = VT_I4;
+        value_.lVal = number;
+    }
+    VARIANT* get() { return &value_; }
+    VARIANT& operator*() { return value_; }
+    BSTR Text() const { return value_.bstrVal; }
+
+private:
+    VARIANT value_{};
+};
+
+// The desktop window's view through the shell's list of windows, and the shell object behind it.
+HRESULT DesktopShellDispatch(ComPtr<IShellDispatch2>& shell) {
+    static const auto create = SystemFunction<CoCreateInstanceFunction>("ole32.dll", "CoCreateInstance");
+    if (create == nullptr) return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+    ComPtr<IShellWindows> windows;
+    HRESULT result = create(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, __uuidof(IShellWindows),
+                            windows.put_void());
+    if (FAILED(result)) return result;
+
+    OwnedVariant desktopLocation, noRoot;
+    desktopLocation.SetInteger(CSIDL_DESKTOP);
+    LONG window = 0;
+    ComPtr<IDispatch> desktop;
+    result = windows->FindWindowSW(desktopLocation.get(), noRoot.get(), SWC_DESKTOP, &window, SWFO_NEEDDISPATCH,
+                                   desktop.put());
+    if (result == S_FALSE || !desktop) return E_FAIL;  // no desktop window: no shell runs
+    if (FAILED(result)) return result;
+
+    ComPtr<IServiceProvider> services;
+    if (FAILED(result = desktop->QueryInterface(__uuidof(IServiceProvider), services.put_void()))) return result;
+    ComPtr<IShellBrowser> browser;
+    if (FAILED(result = services->QueryService(SID_STopLevelBrowser, __uuidof(IShellBrowser), browser.put_void())))
+        return result;
+    ComPtr<IShellView> view;
+    if (FAILED(result = browser->QueryActiveShellView(view.put()))) return result;
+    ComPtr<IDispatch> background;
+    if (FAILED(result = view->GetItemObject(SVGIO_BACKGROUND, __uuidof(IDispatch), background.put_void())))
+        return result;
+    ComPtr<IShellFolderViewDual> folderView;
+    if (FAILED(result = background->QueryInterface(__uuidof(IShellFolderViewDual), folderView.put_void())))
+        return result;
+    ComPtr<IDispatch> application;
+    if (FAILED(result = folderView->get_Application(application.put()))) return result;
+    if (!application) return E_FAIL;
+    return application->QueryInterface(__uuidof(IShellDispatch2), shell.put_void());
+}
+
+}  // namespace
+
+std::int32_t Win32Processes::ShellExecuteThroughShell(const std::string& file, const std::string& parameters,
+                                                      const std::string& directory, int show) {
+    const ComApartment apartment;
+    if (FAILED(apartment.Result())) return apartment.Result();
+    ComPtr<IShellDispatch2> shell;
+    if (const HRESULT result = DesktopShellDispatch(shell); FAILED(result)) return result;
+    OwnedVariant program, arguments, folder, verb, showCommand;
+    if (!program.SetText(file) || !arguments.SetText(parameters) || !folder.SetText(directory) || !verb.SetText(""))
+        return E_OUTOFMEMORY;
+    showCommand.SetInteger(show);
+    // The SDK's character-set macro renamed the method when <shlobj.h> declared it; it is the one ShellExecute.
+    return shell->ShellExecuteA(program.Text(), *arguments, *folder, *verb, *showCommand);
+}
+
+}  // namespace tilo::win32

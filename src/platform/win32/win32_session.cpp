@@ -1,0 +1,96 @@
+// The process's session, window station and token, and starting a program as another session's user. user32,
+// wtsapi32 and userenv are loaded only when a run needs them.
+#include <vector>
+
+#include "platform/win32/system_library.h"
+#include "platform/win32/unique_handles.h"
+#include "platform/win32/win32_platform.h"
+
+namespace tilo::win32 {
+
+void TokenEnvironmentTraits::Close(Type block) {
+    using DestroyEnvironmentBlockFunction = BOOL(WINAPI*)(LPVOID);
+    static const auto destroy = SystemFunction<DestroyEnvironmentBlockFunction>("userenv.dll", "DestroyEnvironmentBlock");
+    if (destroy != nullptr) destroy(block);
+}
+
+std::uint32_t Win32Session::ProcessSessionId() {
+    using ProcessIdToSessionIdFunction = BOOL(WINAPI*)(DWORD, DWORD*);
+    const auto toSession = KernelFunction<ProcessIdToSessionIdFunction>("ProcessIdToSessionId");
+    DWORD session = 0;
+    if (toSession == nullptr || !toSession(::GetCurrentProcessId(), &session)) return kNoSession;
+    return session;
+}
+
+std::string Win32Session::StartupDesktop() {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    ::GetStartupInfoA(&startup);
+    return startup.lpDesktop != nullptr ? startup.lpDesktop : "";
+}
+
+bool Win32Session::WindowStationFlags(std::uint32_t& flags) {
+    using GetProcessWindowStationFunction = HWINSTA(WINAPI*)();
+    using GetUserObjectInformationFunction = BOOL(WINAPI*)(HANDLE, int, PVOID, DWORD, LPDWORD);
+    static const auto station = SystemFunction<GetProcessWindowStationFunction>("user32.dll", "GetProcessWindowStation");
+    static const auto information =
+        SystemFunction<GetUserObjectInformationFunction>("user32.dll", "GetUserObjectInformationA");
+    if (station == nullptr || information == nullptr) return false;
+    const HWINSTA current = station();  // not to be closed
+    USEROBJECTFLAGS objectFlags{};
+    DWORD needed = 0;
+    if (current == nullptr || !information(current, UOI_FLAGS, &objectFlags, sizeof objectFlags, &needed)) return false;
+    flags = objectFlags.dwFlags;
+    return true;
+}
+
+bool Win32Session::TokenIsElevated() {
+    UniqueHandle token;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.put())) return false;
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    return ::GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size) &&
+           elevation.TokenIsElevated != 0;
+}
+
+std::uint32_t Win32Session::ActiveConsoleSessionId() {
+    using WTSGetActiveConsoleSessionIdFunction = DWORD(WINAPI*)();
+    const auto console = KernelFunction<WTSGetActiveConsoleSessionIdFunction>("WTSGetActiveConsoleSessionId");
+    return console != nullptr ? console() : kNoSession;
+}
+
+std::uint32_t Win32Session::StartAsSessionUser(std::uint32_t session, const std::string& application,
+                                               const std::string& commandLine, const std::string& directory,
+                                               const std::string& desktop, int show) {
+    using WTSQueryUserTokenFunction = BOOL(WINAPI*)(ULONG, PHANDLE);
+    using CreateEnvironmentBlockFunction = BOOL(WINAPI*)(LPVOID*, HANDLE, BOOL);
+    static const auto queryToken = SystemFunction<WTSQueryUserTokenFunction>("wtsapi32.dll", "WTSQueryUserToken");
+    static const auto makeEnvironment =
+        SystemFunction<CreateEnvironmentBlockFunction>("userenv.dll", "CreateEnvironmentBlock");
+    if (queryToken == nullptr || makeEnvironment == nullptr) return ERROR_PROC_NOT_FOUND;
+
+    UniqueHandle token;
+    if (!queryToken(session, token.put())) return ::GetLastError();
+    UniqueEnvironmentBlock environment;
+    if (!makeEnvironment(environment.put(), token.get(), FALSE)) return ::GetLastError();
+
+    std::vector<char> desktopName(desktop.begin(), desktop.end());
+    desktopName.push_back('\0');
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.lpDesktop = desktopName.data();
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(show);
+    // CreateProcessAsUserA may write into the command line, so it gets a copy of its own.
+    std::vector<char> mutableCommandLine(commandLine.begin(), commandLine.end());
+    mutableCommandLine.push_back('\0');
+    PROCESS_INFORMATION started{};
+    if (!::CreateProcessAsUserA(token.get(), application.c_str(), mutableCommandLine.data(), nullptr, nullptr, FALSE,
+                                CREATE_UNICODE_ENVIRONMENT, environment.get(), directory.c_str(), &startup, &started))
+        return ::GetLastError();
+    const UniqueHandle process(started.hProcess);
+    const UniqueHandle thread(started.hThread);
+    return 0;
+}
+
+}  // namespace tilo::win32
