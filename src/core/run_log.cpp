@@ -7,8 +7,6 @@
 namespace tilo {
 namespace {
 
-constexpr std::uint32_t kFileAppendData = 0x0004u;
-constexpr std::uint32_t kOpenAlways = 4;
 constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
 std::string Stamp(SystemQueries& system) {

@@ -246,12 +246,13 @@ bool FakeFiles::RefuseIfHeld(const std::string& key, bool forDelete) {
 }
 
 bool FakeFiles::Conflicts(const std::string& key, std::uint32_t access, std::uint32_t share) {
+    constexpr std::uint32_t kWrites = kGenericWrite | kFileAppendData;
     auto clash = [&](std::uint32_t otherAccess, std::uint32_t otherShare) {
         return ((access & kGenericRead) && !(otherShare & kFileShareRead)) ||
-               ((access & kGenericWrite) && !(otherShare & kFileShareWrite)) ||
+               ((access & kWrites) && !(otherShare & kFileShareWrite)) ||
                ((access & kDelete) && !(otherShare & kFileShareDelete)) ||
                ((otherAccess & kGenericRead) && !(share & kFileShareRead)) ||
-               ((otherAccess & kGenericWrite) && !(share & kFileShareWrite)) ||
+               ((otherAccess & kWrites) && !(share & kFileShareWrite)) ||
                ((otherAccess & kDelete) && !(share & kFileShareDelete));
     };
     const auto hold = holds_.find(key);
@@ -352,7 +353,9 @@ bool FakeFiles::Write(FileHandle file, const void* buffer, std::uint32_t size, s
     ++writeCalls;
     done = 0;
     const auto open = handles_.find(file);
-    if (open == handles_.end() || !(open->second.access & kGenericWrite)) return Fail(6);
+    if (open == handles_.end() || !(open->second.access & (kGenericWrite | kFileAppendData))) return Fail(6);
+    // Append-only access writes at the end, wherever other handles have moved it.
+    if (!(open->second.access & kGenericWrite)) open->second.position = nodes_.at(open->second.key).bytes.size();
     std::uint32_t storable = size;
     if (spaceLeft) storable = static_cast<std::uint32_t>(std::min<std::uint64_t>(*spaceLeft, size));
     auto& bytes = nodes_.at(open->second.key).bytes;

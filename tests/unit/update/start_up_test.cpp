@@ -32,6 +32,28 @@ TEST(InitSharedState, FillsLocaleSwitchAndSeed) {
     }
 }
 
+TEST(InitSharedState, ReadsTheSwitchesAfterTakingOutTheOptions) {
+    static const struct {
+        std::vector<std::string> arguments;
+        const char* firstSwitch;
+        const char* secondSwitch;
+    } cases[] = {
+        {{"modest", "runapp"}, "modest", "runapp"},
+        {{"/log", "MODEST", "/x=1", "RunApp"}, "modest", "runapp"},
+        {{"modest", "runapp", "/log=C:\\a b\\x.log"}, "modest", "runapp"},
+        {{"/log"}, "", ""},
+        {{"modest"}, "modest", ""},
+    };
+    for (const auto& row : cases) {
+        FakeWindows windows;
+        windows.system.arguments = row.arguments;
+        SharedState state;
+        InitSharedState(windows.platform, state);
+        EXPECT_EQ(state.FirstSwitch, row.firstSwitch);
+        EXPECT_EQ(state.SecondSwitch, row.secondSwitch);
+    }
+}
+
 TEST(InitSharedState, SeedsFromTickCountWithoutPerformanceCounter) {
     FakeWindows windows;
     windows.system.performanceCounter.reset();

@@ -1,0 +1,112 @@
+#include "core/window_station.h"
+
+#include <gtest/gtest.h>
+
+#include "core/logged_dialogs.h"
+#include "fake/fake_windows.h"
+
+namespace tilo {
+namespace {
+
+using fake::FakeWindows;
+
+const std::string kDefaultLog = "C:\\Temp\\tilo-update.log";
+
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// A station as the process finds it, its log going to C:\Temp unless told otherwise.
+struct Station {
+    FakeWindows windows;
+    RunLog log{windows.platform};
+    WindowStation station{windows.platform, log};
+    LoggedDialogs dialogs{windows.dialogs, windows.system, station, log};
+
+    Station() {
+        windows.files.AddDirectory("C:\\Temp");
+        windows.processes.environment["TEMP"] = "C:\\Temp";
+        windows.system.extendedVersion = OsVersionInfo{6, 1, 7601, 2, "", 0, 1};
+    }
+    // The texts of the log's lines, without their time stamps.
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const auto& line : log.Lines()) texts.push_back(line.substr(line.find("] ") + 2));
+        return texts;
+    }
+};
+
+TEST(WindowStation, TheKernelDecidesWhereItCanAndUser32OnlyWhenAsked) {
+    static const struct {
+        const char* name;
+        std::uint32_t session;
+        const char* desktop;
+        std::uint32_t windowsMajor;
+        std::optional<std::uint32_t> flags;
+        bool knownAtStart;  // settled without user32
+        bool visible;
+    } cases[] = {
+        {"a user's desktop", 1, "WinSta0\\Default", 6, kWsfVisible, false, true},
+        {"started with no desktop named", 2, "", 10, kWsfVisible, false, true},
+        {"interactive station named in lower case", 1, "winsta0\\default", 6, kWsfVisible, false, true},
+        {"an invisible station inherited", 1, "", 6, 0u, false, false},
+        {"the station's flags cannot be read", 1, "", 6, std::nullopt, false, true},
+        {"session 0 from Vista on", 0, "", 6, kWsfVisible, true, false},
+        {"a service's own station", 1, "Service-0x0-3e7$\\default", 6, kWsfVisible, true, false},
+        {"session 0 on XP is the console's", 0, "WinSta0\\Default", 5, kWsfVisible, false, true},
+        {"session unknown", kNoSession, "", 6, 0u, false, false},
+    };
+    for (const auto& row : cases) {
+        Station s;
+        s.windows.session.processSession = row.session;
+        s.windows.session.startupDesktop = row.desktop;
+        s.windows.session.stationFlags = row.flags;
+        s.windows.system.extendedVersion->majorVersion = row.windowsMajor;
+        s.station.CheckAtStart();
+        EXPECT_EQ(s.windows.session.stationQueries, 0) << row.name << ": no user32 at start";
+        EXPECT_EQ(s.log.FileChosen(), row.knownAtStart) << row.name << ": an invisible station logs to its file at once";
+        EXPECT_EQ(s.station.IsVisible(), row.visible) << row.name;
+        EXPECT_EQ(s.station.IsVisible(), row.visible) << row.name;
+        EXPECT_EQ(s.windows.session.stationQueries, row.knownAtStart ? 0 : 1) << row.name << ": asked once at most";
+        EXPECT_EQ(s.log.FileChosen(), !row.visible) << row.name;
+        if (!row.visible) EXPECT_EQ(s.log.Path(), kDefaultLog) << row.name;
+    }
+}
+
+TEST(LoggedDialogs, ShowsAndLogsEveryBoxWhereItCanBeSeen) {
+    Station s;
+    s.windows.dialogs.answers = {kIdYes, 7, kIdOk};
+    EXPECT_EQ(s.dialogs.MessageBoxExA("Install?\r\nNow", "Question", 0x42024, 1033), kIdYes);
+    EXPECT_EQ(s.dialogs.MessageBoxExA("Нет файла", "Обновление", 0x200010, 25), 7);
+    EXPECT_EQ(s.dialogs.MessageBoxA("There's no Tilo installed.", "Tilo update", 0x200010), kIdOk);
+    ASSERT_EQ(s.windows.dialogs.shown.size(), 3u);
+    EXPECT_EQ(s.windows.dialogs.shown[1].language, 25);
+    EXPECT_EQ(s.Texts(), (std::vector<std::string>{
+                             "Window station visible (UOI_FLAGS 1)",
+                             "Shown question [Question] Install? | Now -> Yes",
+                             Utf8(u8"Shown box [Обновление] Нет файла -> No"),
+                             "Shown box [Tilo update] There's no Tilo installed. -> OK",
+                         }));
+    EXPECT_FALSE(s.log.FileChosen());
+}
+
+TEST(LoggedDialogs, ShowsNothingWhereNobodySeesAndAQuestionCountsAsNo) {
+    Station s;
+    s.windows.session.stationFlags = 0;
+    s.windows.dialogs.answers = {kIdYes, kIdYes};
+    EXPECT_EQ(s.dialogs.MessageBoxExA("Install?", "Question", 0x42024, 1033), 7);
+    EXPECT_EQ(s.dialogs.MessageBoxExA("Нет файла", "Обновление", 0x200010, 25), kIdOk);
+    EXPECT_EQ(s.dialogs.MessageBoxA("Can't install file C:\\x", "Tilo update", 0x200010), kIdOk);
+    EXPECT_TRUE(s.windows.dialogs.shown.empty());
+    const std::vector<std::string> texts = {
+        "Window station not visible (UOI_FLAGS 0): no box is shown, every question counts as No",
+        "Not shown question [Question] Install? -> counts as No",
+        Utf8(u8"Not shown box [Обновление] Нет файла"),
+        "Not shown box [Tilo update] Can't install file C:\\x",
+    };
+    EXPECT_EQ(s.Texts(), texts);
+    ASSERT_EQ(s.log.Path(), kDefaultLog);
+    const std::string file = *s.windows.files.Contents(kDefaultLog);
+    for (const auto& text : texts) EXPECT_NE(file.find(text + "\r\n"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace tilo

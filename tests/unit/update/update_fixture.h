@@ -1,0 +1,90 @@
+#pragma once
+// A whole update through the fake: a 64-bit Windows 7 with Tilo installed, its language file and an intact
+// updater, for the tests of the sequence, its log and the start of the host.
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fake/fake_windows.h"
+#include "unit/update/test_image.h"
+#include "update/program_entry.h"
+
+namespace tilo {
+
+using fake::FakeWindows;
+
+inline const std::string kHost = "C:\\Program Files\\Tilo\\";
+inline const std::string kInstalled = kHost + "mavu.3bs";
+inline const std::string kUninstallEntry = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tilo";
+inline const std::string kSettings = "Software\\Vesk's\\Tilo";
+
+inline const char kEnglish[] =
+    "[progname]\r\nTilo update (test)\r\n[ProgDescr0]\r\nTest texts\r\n[langcharset]\r\n0\r\n"
+    "[langcode]\r\n1033\r\n2057\r\n\r\n[langname]\r\nEnglish\r\n[langver]\r\n1\r\n\r\n"
+    "[noright]\r\nAdministrator rights\r\nare needed.\r\n\r\n"
+    "[filecantopen]\r\nCannot open %1.\r\n\r\n"
+    "[verificationfail]\r\nCannot verify the updater.\r\n\r\n"
+    "[badinstaller]\r\nThe updater is damaged.\r\n\r\n"
+    "[soundquest]\r\nQuestion\r\nsecond line\r\n\r\n"
+    "[olderfilever]\r\nA newer %1 is installed.\r\nReplace it?\r\n\r\n"
+    "[liveupdatecaption]\r\nLive update\r\nmore\r\n\r\n"
+    "[diduvud]\r\nSound pack\r\n\r\n"
+    "[installask]\r\n%1 will install %2.\r\nGo on?\r\n\r\n"
+    "[installdone]\r\n%1 is done.\r\n\r\n"
+    "[asktorun]\r\nStart Tilo now?\r\n";
+
+inline const std::string kInstallAsk = "Question|Live update will install Sound pack 1.\r\nGo on?";
+inline const std::string kFinalQuestion = "Live update|Live update (Sound pack 1) is done.\r\n\r\nStart Tilo now?";
+inline const std::string kDowngrade = "Question|A newer mavu.3bs is installed.\r\nReplace it?";
+
+inline std::string Package() {
+    std::string bytes = "mavu\x02\x01";
+    for (int i = 0; i < 5000; ++i) bytes += static_cast<char>(i * 37);
+    return bytes;
+}
+
+inline const std::string kWowEntry = "Software\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tilo";
+
+// A 64-bit Windows 7 with Tilo installed under Program Files (its uninstall entry as given; none for an empty
+// path), an administrator, an intact updater.
+struct Update {
+    FakeWindows windows;
+
+    explicit Update(const std::string& entry = kUninstallEntry,
+                    const std::string& uninstallString = kHost + "unins000.exe") {
+        windows.system.extendedVersion = OsVersionInfo{6, 1, 7601, 2, "Service Pack 1", 0, 1};
+        windows.registry.SetString(kHkeyLocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "ProductName",
+                                   "Windows 7 Professional");
+        windows.registry.SetString(kHkeyLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir",
+                                   "C:\\Program Files");
+        windows.registry.AddKey(kHkeyCurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
+        if (!entry.empty()) windows.registry.SetString(kHkeyLocalMachine, entry, "UninstallString", uninstallString);
+        windows.files.AddFile(kHost + "tilo.exe", std::string(2048, 'x'));
+        windows.files.AddFile(kHost + "language\\english.lng", kEnglish);
+        const auto image = test_image::StampedImage();
+        windows.files.AddFile(windows.image.modulePath, std::string(image.begin(), image.end()));
+        windows.image.AddResource("MAVU", "3BS", Package());
+    }
+    int Run() { return RunProgramEntry(windows.platform); }
+
+    // "caption|text" of every box, in order.
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> boxes;
+        for (const auto& box : windows.dialogs.shown) boxes.push_back(box.caption + "|" + box.text);
+        return boxes;
+    }
+    std::optional<std::uint32_t> EstimatedSize(const std::string& entry = kUninstallEntry) const {
+        const auto value = windows.registry.GetValue(kHkeyLocalMachine, entry, "EstimatedSize");
+        if (!value) return std::nullopt;
+        EXPECT_EQ(value->type, kRegDword);
+        std::uint32_t size = 0;
+        std::memcpy(&size, value->data.data(), 4);
+        return size;
+    }
+    bool HostStarted() const { return !windows.processes.shellCalls.empty(); }
+};
+
+}  // namespace tilo
