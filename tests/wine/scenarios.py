@@ -346,8 +346,9 @@ def expect_host_quit(host):
     expect_equal((code, ["quit"] in host.lines()), (0, True), f"the host quit (exit code, log {host.lines()})")
 
 
-def expect_host_restarted(host):
-    """A second host started (by the updater), with the host folder as its current directory."""
+def expect_host_restarted(host, parent=None):
+    """A second host started (by the updater), with the host folder as its current directory, and by `parent`
+    when given (the exe name of the process that started it)."""
     deadline = time.monotonic() + 10
     while True:
         lines = host.lines()
@@ -357,12 +358,15 @@ def expect_host_restarted(host):
         time.sleep(0.05)
     print(f"host log: {lines}")
     expect_equal([line[1] for line in restarts], [HOST_FOLDER.rstrip("\\")], "the host started again from")
+    if parent:
+        expect_equal(restarts[0][3].lower(), parent, "the process that started the host again")
 
 
 @scenario("update-interactive", "64")
 def update_interactive(prefix):
     # The whole update as a user sees it, answered Yes and Yes with Tilo running: Tilo is asked to quit and
-    # quits, the package is written, its size recorded, and Tilo started again from its folder.
+    # quits, the package is written, its size recorded, and Tilo started again from its folder. Every process
+    # under Wine has an elevated token, so Tilo is started through the desktop shell: explorer.exe starts it.
     with prefix.installation(package=OLDER_PACKAGE) as updater:
         host = prefix.start_host(HOST_FOLDER, log=HOST_LOG)
         run = run_updater(prefix, updater, answers=[IDYES, IDYES], env=host.env)
@@ -371,7 +375,7 @@ def update_interactive(prefix):
         expect_equal(run.code, EXIT_INSTALLED, "exit code")
         expect_host_quit(host)
         expect_installed(prefix)
-        expect_host_restarted(host)
+        expect_host_restarted(host, parent="explorer.exe")
 
 
 @scenario("update-modest-runapp", "64")
@@ -706,6 +710,152 @@ def update_russian(prefix):
             expect_installed(prefix)
     finally:
         prefix.run("reg", ["delete", RELAY_KEY, "/v", "RelayInclude", "/f"])
+
+
+# ---------------------------------------------------------------------------------------------- the run log and
+#                                                                                                unseen stations
+
+LOG = "C:\\tilo logs\\run.log"  # a blank in the path: /log="..." takes it whole
+LOG_LINE = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[\d+\] (.*)$")
+
+
+def log_texts(prefix, path):
+    """The texts of a run log's lines (UTF-8, a mark at its start, CR LF), each checked for its time stamp."""
+    data = prefix.unix_path(path).read_bytes()
+    expect(data.startswith(b"\xef\xbb\xbf") and data.count(b"\xef\xbb\xbf") == 1, f"one UTF-8 mark at the start of {path}")
+    text = data[3:].decode("utf-8")
+    expect(text.endswith("\r\n") and "\n" not in text.replace("\r\n", ""), f"CR LF line ends in {path}")
+    texts = []
+    for line in text[:-2].split("\r\n"):
+        match = LOG_LINE.match(line)
+        expect(match, f"a log line without its time stamp: {line!r}")
+        texts.append(match.group(1))
+    print(f"{path}:\n  " + "\n  ".join(texts))
+    return texts
+
+
+def expect_in_log(texts, expected):
+    """The lines, in this order, among the log's texts (a line may be given by its start)."""
+    position = 0
+    for line in expected:
+        found = next((i for i in range(position, len(texts)) if texts[i].startswith(line)), None)
+        expect(found is not None, f"the log lacks {line!r} (after line {position})")
+        position = found + 1
+
+
+def temp_log(prefix):
+    """%TEMP%\\tilo-update.log of the prefix's user, removed before a run."""
+    temp = prefix.run("cmd", ["/c", "echo", "%TEMP%"]).stdout.strip()
+    path = temp + "\\tilo-update.log"
+    prefix.unix_path(path).unlink(missing_ok=True)
+    return path
+
+
+@scenario("log-modest-runapp", "64")
+def log_modest_runapp(prefix):
+    # A silent update with Tilo running, /log="C:\tilo logs\run.log" before the switches: the log names every
+    # step, from the host folder to the exit code; a second run appends to it.
+    prefix.unix_path(LOG).parent.mkdir(parents=True, exist_ok=True)
+    prefix.unix_path(LOG).unlink(missing_ok=True)
+    with prefix.installation(package=OLDER_PACKAGE) as updater:
+        host = prefix.start_host(HOST_FOLDER, ["hold"], log=HOST_LOG)
+        run = run_updater(prefix, updater, ["/log=" + LOG, "modest", "runapp"], env=host.env)
+        expect_boxes(run, [])
+        expect_equal(run.code, EXIT_INSTALLED, "exit code")
+        expect_host_quit(host)
+        expect_installed(prefix)
+        expect_host_restarted(host)
+        expect_in_log(log_texts(prefix, LOG), [
+            f'tilo-update.exe 1.0.0.0, command line: "/log={LOG}" modest runapp',
+            "Windows: Microsoft Windows 7 64-bit Service Pack 1; token elevated: yes",
+            f"Host folder {HOST_FOLDER}",
+            "Language file english.lng, language id 1033",
+            "Tilo is running: asked to quit",
+            "Self-check: the updater's file is intact",
+            f"Package written: {PACKAGE_TARGET}",
+            f'Size record: "EstimatedSize" {estimated_size(prefix)} KiB written to',
+            "Tilo started ",
+            "Exit code 0: the package was installed",
+        ])
+        run = run_updater(prefix, updater, ["MODEST", "/LOG=" + LOG])
+        expect_equal(run.code, EXIT_INSTALLED, "exit code of the second run")
+        texts = log_texts(prefix, LOG)
+        expect_equal(len([text for text in texts if text.startswith("Exit code 0")]), 2, "runs in the log")
+        expect_equal(texts[-2:], ['Tilo not started: no "runapp"', "Exit code 0: the package was installed"],
+                     "the second run's last lines")
+    prefix.unix_path(LOG).unlink(missing_ok=True)
+
+
+@scenario("log-stop", "64")
+def log_stop(prefix):
+    # The uninstall entry names a folder without tilo.exe: the box is shown as always, and the log holds its
+    # text and the exit code.
+    prefix.unix_path(LOG).parent.mkdir(parents=True, exist_ok=True)
+    prefix.unix_path(LOG).unlink(missing_ok=True)
+    with prefix.installation(package=OLDER_PACKAGE, host=False) as updater:
+        run = run_updater(prefix, updater, ["modest", "/log=" + LOG])
+        expect_boxes(run, [(*NO_HOST_BOX, [IDOK], IDOK)])
+        expect_equal(run.code, EXIT_REFUSED, "exit code")
+        expect_equal(log_texts(prefix, LOG)[-3:], [
+            "Window station visible (UOI_FLAGS 1)",
+            "Shown box [Tilo update] There's no Tilo installed. | Please install the program first. -> OK",
+            "Exit code 2: refused before installing, nothing was written"], "the log's last lines")
+    prefix.unix_path(LOG).unlink(missing_ok=True)
+
+
+STATION_RUN = HARNESS_FOLDER + "\\station-run.exe"
+
+
+def run_on_own_station(prefix, updater, arguments=(), via=()):
+    """Runs the updater on a window station of its own, which nobody sees (through the programs `via`, which
+    pass the station on without naming it); its exit code, or "hung" when it waited on something for 30 s."""
+    prefix.install(winelib.TEST_PROGRAMS / "station-run.exe", STATION_RUN)
+    run = prefix.run(STATION_RUN, ["30000", *via, updater, *arguments], timeout=60)
+    print(f"on its own station: tilo-update.exe {' '.join(arguments)}: {run.stdout.strip()!r}, {run.seconds:.2f} s")
+    expect_equal(run.code, 0, f"station-run.exe: {run.stdout!r}")
+    return "hung" if "hung" in run.stdout else int(re.search(r"exit: (\d+)", run.stdout).group(1))
+
+
+@scenario("station-no-box", "64")
+def station_no_box(prefix):
+    # The updater on a window station of its own, as under a service: no box anywhere, the process ends on its
+    # own, and %TEMP%\tilo-update.log holds what the boxes would have said, without /log. The station is known
+    # from the start (named in the process's start-up information), or asked of user32 when a box is due
+    # (started through cmd.exe, which passes the station on without naming it).
+    with prefix.installation(package=OLDER_PACKAGE, host=False) as updater:
+        for via, why in (((), 'the window station "tilo-test-station" is not the interactive one'),
+                         (("C:\\windows\\system32\\cmd.exe", "/c"), "UOI_FLAGS 0")):
+            log = temp_log(prefix)
+            expect_equal(run_on_own_station(prefix, updater, via=via), EXIT_REFUSED, "exit code (no tilo.exe)")
+            expect_in_log(log_texts(prefix, log), [
+                f"Window station not visible ({why}): no box is shown, every question counts as No",
+                "Not shown box [Tilo update] There's no Tilo installed. | Please install the program first.",
+                "Exit code 2: refused before installing, nothing was written"])
+    with prefix.installation(package=OLDER_PACKAGE) as updater:
+        log = temp_log(prefix)
+        expect_equal(run_on_own_station(prefix, updater), EXIT_DECLINED, "exit code (the question counts as No)")
+        expect_package(prefix, OLDER_PACKAGE, "after the question nobody saw")
+        expect_in_log(log_texts(prefix, log), [
+            "Not shown question [" + install_question(ENGLISH)[0] + "] " +
+            install_question(ENGLISH)[1].replace("\r\n", " | ") + " -> counts as No",
+            "Exit code 1: declined, nothing was written"])
+
+
+@scenario("station-modest-runapp", "64")
+def station_modest_runapp(prefix):
+    # A silent update with runapp on a station nobody sees: Tilo is started in the console session as the user
+    # logged on there (Wine has one: its own user in session 1), on the interactive desktop, from its folder.
+    with prefix.installation(package=OLDER_PACKAGE) as updater:
+        log = temp_log(prefix)
+        host = prefix.start_host(HOST_FOLDER, log=HOST_LOG)
+        prefix.stop_host(host)
+        expect_equal(run_on_own_station(prefix, updater, ["modest", "runapp"]), EXIT_INSTALLED, "exit code")
+        expect_installed(prefix)
+        expect_host_restarted(host)  # its parent, the updater, has ended by then: the log tells the way
+        expect_in_log(log_texts(prefix, log), [
+            f"Package written: {PACKAGE_TARGET}",
+            "Tilo started in console session 1 as the user logged on there",
+            "Exit code 0: the package was installed"])
 
 
 # ---------------------------------------------------------------------------------------------- main
