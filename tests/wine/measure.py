@@ -8,6 +8,7 @@ each the median of several runs set beside a plain program doing the same file w
 - a whole silent update (`modest`, Tilo not running) beside write-bytes.exe writing as many bytes as the
   package has: each process timed from the spawn of `wine` to its exit, the two taking turns, with the
   prefix's wineserver warm and no box watcher running (a watcher costs both alike and hides the difference);
+- the same silent update with a run log (`modest /log=...`), in the same rounds, to show what the log costs;
 - tilo-update.exe from its start to its first question, as boxbot sees the box (within its 20 ms poll),
   beside write-bytes.exe with boxbot watching as well;
 - the size of tilo-update.exe besides its package (tools/link_map_sizes.py names what makes it up).
@@ -69,8 +70,8 @@ def first_question_ms(prefix, updater):
     return (run.boxes[0].seen - run.started_at) * 1000
 
 
-def modest_ms(prefix, updater):
-    run = prefix.run(updater, ["modest"], cwd=DOWNLOADS)
+def modest_ms(prefix, updater, options=()):
+    run = prefix.run(updater, ["modest", *options], cwd=DOWNLOADS)
     check(run.code == 0, f"the silent update: exit code {run.code}")
     return run.seconds * 1000
 
@@ -81,8 +82,8 @@ def measure(prefix, exe, runs, beside=None):
     prefix.install(winelib.WRITE_BYTES, HARNESS_FOLDER + "\\write-bytes.exe")
     shutil.rmtree(prefix.unix_path(WORK_FOLDER), ignore_errors=True)
     prefix.unix_path(WORK_FOLDER).mkdir(parents=True)
-    samples = {name: [] for name in ("install", "copy", "modest", "write", "question", "write-watched",
-                                     "modest-beside", "question-beside")}
+    samples = {name: [] for name in ("install", "copy", "modest", "modest-log", "write", "question",
+                                     "write-watched", "modest-beside", "question-beside")}
 
     def take(name, value, keep):
         if keep:
@@ -103,6 +104,7 @@ def measure(prefix, exe, runs, beside=None):
                 take("copy", timed_by_driver(prefix, ["copy-file", HARNESS_FOLDER + "\\package.3bs",
                                                       WORK_FOLDER + "copy.3bs"], "copied"), keep)
             turns = [("modest", lambda: modest_ms(prefix, updater)),
+                     ("modest-log", lambda: modest_ms(prefix, updater, ["/log=" + WORK_FOLDER + "run.log"])),
                      ("write", lambda: write_bytes_ms(prefix, len(package)))]
             if beside:
                 turns.append(("modest-beside", lambda: modest_ms(prefix, other)))
@@ -117,6 +119,8 @@ def measure(prefix, exe, runs, beside=None):
                 for name, timed in turns[index % len(turns):] + turns[:index % len(turns)]:
                     take(name, timed(), index > 0)
             check(prefix.unix_path(HOST_FOLDER + "mavu.3bs").read_bytes() == package, "the update wrote other bytes")
+            log = prefix.unix_path(WORK_FOLDER + "run.log").read_text(encoding="utf-8-sig").splitlines()
+            check(len([line for line in log if "Exit code 0" in line]) == runs + 1, "one run log per logged run")
     finally:
         shutil.rmtree(prefix.unix_path(WORK_FOLDER), ignore_errors=True)
     return samples
@@ -148,10 +152,12 @@ def report(samples, exe, beside, wine_version):
     print(line("CopyFileA of the same bytes", "copy"))
     print("Whole processes from the spawn of `wine` to their exit, taking turns, no box watcher:")
     print(line("tilo-update.exe modest (Tilo not running)", "modest"))
+    print(line("tilo-update.exe modest /log=... (the same, with its run log)", "modest-log"))
     if beside:
         print(line("the other exe, modest", "modest-beside"))
     print(line(f"write-bytes.exe writing {package_size:,} bytes", "write"))
     print(ratios("modest / write-bytes", "modest", "write", " (goal: at most 1.5)"))
+    print(ratios("modest with the log / without", "modest-log", "modest"))
     if beside:
         print(ratios("the other exe, modest / write-bytes", "modest-beside", "write"))
     print("With boxbot watching for boxes (it polls every 20 ms):")
