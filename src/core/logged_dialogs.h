@@ -7,9 +7,6 @@
 
 namespace tilo {
 
-inline constexpr int kIdOk = 1;
-inline constexpr int kIdNo = 7;
-
 class LoggedDialogs final : public Dialogs {
 public:
     LoggedDialogs(Dialogs& shown, SystemQueries& system, WindowStation& station, RunLog& log)

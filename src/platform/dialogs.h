@@ -5,7 +5,9 @@
 
 namespace tilo {
 
+inline constexpr int kIdOk = 1;
 inline constexpr int kIdYes = 6;
+inline constexpr int kIdNo = 7;
 
 class Dialogs {
 public:

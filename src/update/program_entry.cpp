@@ -66,8 +66,8 @@ int RunProgramEntry(Platform& platform) {
     WindowStation station(platform, log);
     // Every box of the run goes through the log, and is kept from a window station that nobody sees.
     LoggedDialogs dialogs(platform.dialogs, platform.system, station, log);
-    Platform logged{platform.registry, platform.files,  dialogs,           platform.processes, platform.hostSignals,
-                    platform.system,   platform.image,  platform.digests,  platform.session};
+    Platform logged{platform.registry, platform.files, dialogs,          platform.processes, platform.hostSignals,
+                    platform.system,   platform.image, platform.digests, platform.session};
     const int code = RunLogged(logged, log, station);
     log.Add("Exit code " + std::to_string(code) + ": " + MeaningOfExitCode(code));
     return code;

@@ -584,7 +584,8 @@ std::string FakeSystem::ToUtf8(const std::string& text, std::uint32_t codePage) 
         if (codePage == 1251 && byte >= 0xC0) code = 0x0410 + (byte - 0xC0);  // А..я
         else if (codePage == 1251 && byte == 0xA8) code = 0x0401;             // Ё
         else if (codePage == 1251 && byte == 0xB8) code = 0x0451;             // ё
-        else if (codePage == 1251 && byte >= 0x80) code = 0xFFFD;             // not needed by the tests
+        else if (byte >= 0x80 && byte < 0xA0) code = 0xFFFD;                  // not needed by the tests
+        else if (codePage == 1251 && byte >= 0x80) code = 0xFFFD;             // likewise
         if (code < 0x80) {
             utf8 += static_cast<char>(code);
         } else if (code < 0x800) {

@@ -299,7 +299,7 @@ public:
     std::uint32_t ProcessId() override { return processId; }
     // Russian and the other Cyrillic languages write in 1251, every other language in 1252.
     std::uint32_t AnsiCodePageOf(std::uint32_t localeId) override;
-    // 1251 and 1252 (CP_ACP is 1252 here); other code pages do not convert.
+    // 1251's letters and 1252's Latin-1 part (CP_ACP is 1252 here); other code pages do not convert.
     std::string ToUtf8(const std::string& text, std::uint32_t codePage) override;
 };
 
