@@ -803,6 +803,28 @@ def log_stop(prefix):
     prefix.unix_path(LOG).unlink(missing_ok=True)
 
 
+@scenario("log-russian", "64")
+def log_russian(prefix):
+    # A Russian Windows: the bilingual box in Russian (Windows-1251 bytes) reaches the log as UTF-8, and so do
+    # the texts of russian.lng.
+    prefix.unix_path(LOG).parent.mkdir(parents=True, exist_ok=True)
+    prefix.unix_path(LOG).unlink(missing_ok=True)
+    russian = winelib.LanguageFile("russian.lng", "cp1251")
+    with prefix.installation(package=OLDER_PACKAGE, host=False) as updater:
+        run = run_updater(prefix, updater, ["/log=" + LOG], env={"LANG": RUSSIAN_LOCALE})
+        expect_equal(run.code, EXIT_REFUSED, "exit code (no tilo.exe)")
+        expect_equal(log_texts(prefix, LOG)[-2], 'Shown box [Обновление программы "Тило"] Нет установленной программы '
+                     '"Тило"! | Пожалуйста, сначала установите её. -> OK', "the box in the log")
+    prefix.unix_path(LOG).unlink(missing_ok=True)
+    with prefix.installation(package=OLDER_PACKAGE) as updater:
+        run = run_updater(prefix, updater, ["/log=" + LOG], answers=[IDNO], env={"LANG": RUSSIAN_LOCALE})
+        expect_equal(run.code, EXIT_DECLINED, "exit code (No)")
+        caption, text = install_question(russian)
+        expect_equal(log_texts(prefix, LOG)[-2], f"Shown question [{caption}] {text.replace(chr(13) + chr(10), ' | ')}"
+                     " -> No", "the question in the log")
+    prefix.unix_path(LOG).unlink(missing_ok=True)
+
+
 STATION_RUN = HARNESS_FOLDER + "\\station-run.exe"
 
 
