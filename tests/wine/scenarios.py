@@ -764,7 +764,7 @@ def log_modest_runapp(prefix):
         expect_equal(run.code, EXIT_INSTALLED, "exit code")
         expect_host_quit(host)
         expect_installed(prefix)
-        expect_host_restarted(host)
+        expect_host_restarted(host, parent="explorer.exe")
         expect_in_log(log_texts(prefix, LOG), [
             f'tilo-update.exe 1.0.0.0, command line: "/log={LOG}" modest runapp',
             "Windows: Microsoft Windows 7 64-bit Service Pack 1; token elevated: yes",
@@ -774,7 +774,7 @@ def log_modest_runapp(prefix):
             "Self-check: the updater's file is intact",
             f"Package written: {PACKAGE_TARGET}",
             f'Size record: "EstimatedSize" {estimated_size(prefix)} KiB written to',
-            "Tilo started ",
+            f"Tilo started through the desktop shell, as the desktop user: {HOST_FOLDER}Tilo.exe",
             "Exit code 0: the package was installed",
         ])
         run = run_updater(prefix, updater, ["MODEST", "/LOG=" + LOG])
@@ -783,6 +783,27 @@ def log_modest_runapp(prefix):
         expect_equal(len([text for text in texts if text.startswith("Exit code 0")]), 2, "runs in the log")
         expect_equal(texts[-2:], ['Tilo not started: no "runapp"', "Exit code 0: the package was installed"],
                      "the second run's last lines")
+    prefix.unix_path(LOG).unlink(missing_ok=True)
+
+
+@scenario("update-host-without-shell", "64")
+def update_host_without_shell(prefix):
+    # Where the desktop shell cannot be reached (here: oleaut32, which its automation needs, disabled for the
+    # updater), the elevated updater starts Tilo itself, and the log says why.
+    prefix.unix_path(LOG).parent.mkdir(parents=True, exist_ok=True)
+    prefix.unix_path(LOG).unlink(missing_ok=True)
+    with prefix.installation(package=OLDER_PACKAGE) as updater:
+        host = prefix.start_host(HOST_FOLDER, log=HOST_LOG)
+        overrides = prefix.env()["WINEDLLOVERRIDES"].replace("=d", ",oleaut32=d")
+        run = run_updater(prefix, updater, ["modest", "runapp", "/log=" + LOG],
+                          env=dict(host.env, WINEDLLOVERRIDES=overrides))
+        expect_equal(run.code, EXIT_INSTALLED, "exit code")
+        expect_host_quit(host)
+        expect_host_restarted(host)
+        expect_in_log(log_texts(prefix, LOG), [
+            "The desktop shell cannot start Tilo (0x",
+            f"Tilo started directly: {HOST_FOLDER}Tilo.exe",
+            "Exit code 0: the package was installed"])
     prefix.unix_path(LOG).unlink(missing_ok=True)
 
 
