@@ -734,6 +734,13 @@ def log_texts(prefix, path):
     return texts
 
 
+def fresh_log(prefix):
+    """LOG's folder made and the file removed, for a run to start it anew."""
+    path = prefix.unix_path(LOG)
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.unlink(missing_ok=True)
+
+
 def expect_in_log(texts, expected):
     """The lines, in this order, among the log's texts (a line may be given by its start)."""
     position = 0
@@ -755,8 +762,7 @@ def temp_log(prefix):
 def log_modest_runapp(prefix):
     # A silent update with Tilo running, /log="C:\tilo logs\run.log" before the switches: the log names every
     # step, from the host folder to the exit code; a second run appends to it.
-    prefix.unix_path(LOG).parent.mkdir(parents=True, exist_ok=True)
-    prefix.unix_path(LOG).unlink(missing_ok=True)
+    fresh_log(prefix)
     with prefix.installation(package=OLDER_PACKAGE) as updater:
         host = prefix.start_host(HOST_FOLDER, ["hold"], log=HOST_LOG)
         run = run_updater(prefix, updater, ["/log=" + LOG, "modest", "runapp"], env=host.env)
@@ -783,15 +789,13 @@ def log_modest_runapp(prefix):
         expect_equal(len([text for text in texts if text.startswith("Exit code 0")]), 2, "runs in the log")
         expect_equal(texts[-2:], ['Tilo not started: no "runapp"', "Exit code 0: the package was installed"],
                      "the second run's last lines")
-    prefix.unix_path(LOG).unlink(missing_ok=True)
 
 
 @scenario("update-host-without-shell", "64")
 def update_host_without_shell(prefix):
     # Where the desktop shell cannot be reached (here: oleaut32, which its automation needs, disabled for the
     # updater), the elevated updater starts Tilo itself, and the log says why.
-    prefix.unix_path(LOG).parent.mkdir(parents=True, exist_ok=True)
-    prefix.unix_path(LOG).unlink(missing_ok=True)
+    fresh_log(prefix)
     with prefix.installation(package=OLDER_PACKAGE) as updater:
         host = prefix.start_host(HOST_FOLDER, log=HOST_LOG)
         overrides = prefix.env()["WINEDLLOVERRIDES"].replace("=d", ",oleaut32=d")
@@ -804,15 +808,13 @@ def update_host_without_shell(prefix):
             "The desktop shell cannot start Tilo (0x",
             f"Tilo started directly: {HOST_FOLDER}Tilo.exe",
             "Exit code 0: the package was installed"])
-    prefix.unix_path(LOG).unlink(missing_ok=True)
 
 
 @scenario("log-stop", "64")
 def log_stop(prefix):
     # The uninstall entry names a folder without tilo.exe: the box is shown as always, and the log holds its
     # text and the exit code.
-    prefix.unix_path(LOG).parent.mkdir(parents=True, exist_ok=True)
-    prefix.unix_path(LOG).unlink(missing_ok=True)
+    fresh_log(prefix)
     with prefix.installation(package=OLDER_PACKAGE, host=False) as updater:
         run = run_updater(prefix, updater, ["modest", "/log=" + LOG])
         expect_boxes(run, [(*NO_HOST_BOX, [IDOK], IDOK)])
@@ -821,29 +823,26 @@ def log_stop(prefix):
             "Window station visible (UOI_FLAGS 1)",
             "Shown box [Tilo update] There's no Tilo installed. | Please install the program first. -> OK",
             "Exit code 2: refused before installing, nothing was written"], "the log's last lines")
-    prefix.unix_path(LOG).unlink(missing_ok=True)
 
 
 @scenario("log-russian", "64")
 def log_russian(prefix):
     # A Russian Windows: the bilingual box in Russian (Windows-1251 bytes) reaches the log as UTF-8, and so do
     # the texts of russian.lng.
-    prefix.unix_path(LOG).parent.mkdir(parents=True, exist_ok=True)
-    prefix.unix_path(LOG).unlink(missing_ok=True)
+    fresh_log(prefix)
     russian = winelib.LanguageFile("russian.lng", "cp1251")
     with prefix.installation(package=OLDER_PACKAGE, host=False) as updater:
         run = run_updater(prefix, updater, ["/log=" + LOG], env={"LANG": RUSSIAN_LOCALE})
         expect_equal(run.code, EXIT_REFUSED, "exit code (no tilo.exe)")
         expect_equal(log_texts(prefix, LOG)[-2], 'Shown box [Обновление программы "Тило"] Нет установленной программы '
                      '"Тило"! | Пожалуйста, сначала установите её. -> OK', "the box in the log")
-    prefix.unix_path(LOG).unlink(missing_ok=True)
+    fresh_log(prefix)
     with prefix.installation(package=OLDER_PACKAGE) as updater:
         run = run_updater(prefix, updater, ["/log=" + LOG], answers=[IDNO], env={"LANG": RUSSIAN_LOCALE})
         expect_equal(run.code, EXIT_DECLINED, "exit code (No)")
         caption, text = install_question(russian)
         expect_equal(log_texts(prefix, LOG)[-2], f"Shown question [{caption}] {text.replace(chr(13) + chr(10), ' | ')}"
                      " -> No", "the question in the log")
-    prefix.unix_path(LOG).unlink(missing_ok=True)
 
 
 STATION_RUN = HARNESS_FOLDER + "\\station-run.exe"
