@@ -1,7 +1,5 @@
 #include "core/run_log.h"
 
-#include <cstdio>
-
 #include "core/text.h"
 
 namespace tilo {
@@ -11,10 +9,9 @@ constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
 std::string Stamp(SystemQueries& system) {
     const LocalTime now = system.Now();
-    char stamp[48];
-    std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u.%03u [%u] ", now.year, now.month, now.day,
-                  now.hour, now.minute, now.second, now.milliseconds, static_cast<unsigned>(system.ProcessId()));
-    return stamp;
+    return Digits(now.year, 10, 4) + "-" + Digits(now.month, 10, 2) + "-" + Digits(now.day, 10, 2) + " " +
+           Digits(now.hour, 10, 2) + ":" + Digits(now.minute, 10, 2) + ":" + Digits(now.second, 10, 2) + "." +
+           Digits(now.milliseconds, 10, 3) + " [" + Digits(system.ProcessId(), 10) + "] ";
 }
 
 // One event, one line: the breaks inside a text (a box's lines) become " | ".

@@ -1,5 +1,6 @@
 #pragma once
 // Small text rules that every part of the updater shares.
+#include <cstdint>
 #include <string>
 
 namespace tilo {
@@ -7,6 +8,10 @@ namespace tilo {
 // Lowers A to Z only; every other byte stays.
 constexpr char LowerAsciiChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string LowerAscii(std::string text);
+
+// The number in decimal (base 10) or upper-case hexadecimal (base 16), padded with zeros to `width` digits; the
+// program carries no printf.
+std::string Digits(std::uint32_t value, std::uint32_t base, std::size_t width = 1);
 
 // Appends "\" unless the text is empty or already ends in one: a stored folder always ends in a backslash.
 void AddTrailingBackslash(std::string& folder);

@@ -1,19 +1,12 @@
 #include "update/host_start.h"
 
-#include <cstdio>
-
+#include "core/text.h"
 #include "update/host_process.h"
 
 namespace tilo {
 namespace {
 
 constexpr char kInteractiveDesktop[] = "winsta0\\default";
-
-std::string Hex(std::int32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
-    return text;
-}
 
 HostStartWay StartInConsoleSession(Platform& platform, const std::string& host, const std::string& folder,
                                    RunLog& log) {
@@ -45,7 +38,7 @@ HostStartWay StartHostAsUser(Platform& platform, const SharedState& state, Windo
             log.Add("Tilo started through the desktop shell, as the desktop user: " + host);
             return HostStartWay::ThroughShell;
         }
-        log.Add("The desktop shell cannot start Tilo (" + Hex(result) + "); starting it directly");
+        log.Add("The desktop shell cannot start Tilo (0x" + Digits(static_cast<std::uint32_t>(result), 16, 8) + "); starting it directly");
     }
     const std::intptr_t result = StartHost(platform, state);
     // ShellExecuteA reports success as a value above 32.
