@@ -52,14 +52,15 @@ TEST(RunLogOfAWholeRun, NamesEveryStepOfASilentUpdate) {
         "tilo-update.exe 2.3.4.5, command line: modest runapp /log=C:\\Logs\\run.log",
         "Windows: Windows 7 Professional 64-bit Service Pack 1; token elevated: no",
         "Session 1, started on desktop \"WinSta0\\Default\"",
-        "Host folder C:\\Program Files\\Tilo\\; administrator: yes",
+        "Host folder C:\\Program Files\\Tilo\\ from the uninstall entry HKEY_LOCAL_MACHINE\\Software\\Microsoft\\"
+        "Windows\\CurrentVersion\\Uninstall\\Tilo (64-bit view); administrator: yes",
         "Language file english.lng, language id 1033",
         "Tilo is running: asked to quit",
         "Self-check: the updater's file is intact",
         "Silent update: carried package version 1, the installed copy is not compared",
-        "Package written: C:\\Program Files\\Tilo\\mavu.3bs",
+        "Package written: C:\\Program Files\\Tilo\\mavu.3bs, 5006 bytes, 1 attempt",
         "Size record: \"EstimatedSize\" 7 KiB written to HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\"
-        "CurrentVersion\\Uninstall\\Tilo",
+        "CurrentVersion\\Uninstall\\Tilo (64-bit view)",
         "Window station visible (UOI_FLAGS 1)",
         "Tilo started directly: C:\\Program Files\\Tilo\\Tilo.exe",
         "Exit code 0: the package was installed",
@@ -80,9 +81,9 @@ TEST(RunLogOfAWholeRun, NamesTheQuestionsTheirAnswersAndTheVersions) {
         "Window station visible (UOI_FLAGS 1)",
         "Shown question [Question] A newer mavu.3bs is installed. | Replace it? -> Yes",
         "Shown question [Question] Live update will install Sound pack 1. | Go on? -> Yes",
-        "Package written: C:\\Program Files\\Tilo\\mavu.3bs",
+        "Package written: C:\\Program Files\\Tilo\\mavu.3bs, 5006 bytes, 1 attempt",
         "Size record: \"EstimatedSize\" 7 KiB written to HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\"
-        "CurrentVersion\\Uninstall\\Tilo",
+        "CurrentVersion\\Uninstall\\Tilo (64-bit view)",
         "Shown question [Live update] Live update (Sound pack 1) is done. |  | Start Tilo now? -> No",
         "Tilo not started: the answer was No",
         "Exit code 0: the package was installed",
@@ -127,16 +128,28 @@ TEST(RunLogOfAWholeRun, EachStopLeavesItsBoxAndExitCode) {
          {"Shown question [Question] Live update will install Sound pack 1. | Go on? -> No",
           "Exit code 1: declined, nothing was written"}},
         {"write fails", [](FakeWindows& w) {
-             w.files.FailOpen(kHost + "~mavu.3bs.tmp");
-             w.dialogs.answers = {6, 1, 7};
+             w.files.AddDirectory(kInstalled);  // a folder in the package's way
+             w.dialogs.answers = {6};
+         },
+         {"Shown question [Question] Live update will install Sound pack 1. | Go on? -> Yes",
+          "Shown box [Tilo update] Can't install file C:\\Program Files\\Tilo\\mavu.3bs -> OK",
+          "Package not written: C:\\Program Files\\Tilo\\mavu.3bs, 5006 bytes, 1 attempt, Windows error 5",
+          "Size record: \"EstimatedSize\" 2 KiB written to HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\"
+          "CurrentVersion\\Uninstall\\Tilo (64-bit view)",
+          "Tilo not started: the package was not written",
+          "Exit code 5: the package could not be written, the old file is unchanged"}},
+        {"package held through every attempt", [](FakeWindows& w) {
+             w.system.arguments.push_back("modest");
+             w.files.AddFile(kInstalled, "mavu\x02\x00");
+             w.files.HoldOpen(kInstalled, {kGenericRead, 0, -1});
          },
          {"Shown box [Tilo update] Can't install file C:\\Program Files\\Tilo\\mavu.3bs -> OK",
-          "Package not written: C:\\Program Files\\Tilo\\mavu.3bs",
+          "Package not written: C:\\Program Files\\Tilo\\mavu.3bs, 5006 bytes, 17 attempts, Windows error 5 (the "
+          "file stayed in use)",
           "Size record: \"EstimatedSize\" 2 KiB written to HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\"
-          "CurrentVersion\\Uninstall\\Tilo",
-          "Shown question [Live update] Live update (Sound pack 1) is done. |  | Start Tilo now? -> No",
-          "Tilo not started: the answer was No",
-          "Exit code 5: the package could not be written, the old file is unchanged"}},
+          "CurrentVersion\\Uninstall\\Tilo (64-bit view)",
+          "Tilo not started: no \"runapp\"",
+          "Exit code 4: the installed package stayed in use, the old file is unchanged"}},
         {"unexpected error", [](FakeWindows& w) {
              w.registry.SetValue(kHkeyCurrentUser, kSettings, "TheLastRunFolder", {kRegDword, "\x01\x00\x00\x00"});
          },
