@@ -9,9 +9,10 @@
 // With %TILO_HOST_SINGLE% set it is a single-instance program: when the mapping already exists at its start, it
 // takes itself for a second copy and exits at once with code 3.
 //
-// It appends lines to a log, %TILO_HOST_LOG%, else the path that C:\tilo-harness\host-log-path.txt names (how the
-// harness reaches a host that the desktop shell started with the shell's own environment), else started.log
-// beside it, tab-separated:
+// Variables missing from its environment are taken from C:\tilo-harness\host-env.txt when it exists: how the
+// harness reaches a host that the desktop shell started with the shell's own environment.
+//
+// It appends lines to a log, %TILO_HOST_LOG% or else started.log beside it, tab-separated:
 //   started <cwd> <arguments> <parent>   at once; <parent> is the exe name of the process that started it
 //   second-copy                 when it exits because the mapping already existed
 //   ready <holding|not-holding|hold-failed:ERROR>   once the mapping, the window and the file are in place
@@ -48,17 +49,27 @@ void Log(const std::string& line) {
     CloseHandle(log);
 }
 
-// The harness's redirection file: one line, the log path.
-std::string RedirectedLogPath() {
-    const HANDLE file = CreateFileA("C:\\tilo-harness\\host-log-path.txt", GENERIC_READ, FILE_SHARE_READ, nullptr,
+// The harness's settings for a host that the desktop shell started with the shell's own environment: lines
+// NAME=VALUE in C:\tilo-harness\host-env.txt, each taken where the environment does not have it already.
+void TakeHarnessEnvironment() {
+    const HANDLE file = CreateFileA("C:\\tilo-harness\\host-env.txt", GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return {};
-    char path[MAX_PATH] = {};
+    if (file == INVALID_HANDLE_VALUE) return;
+    char text[4096] = {};
     DWORD read = 0;
-    ReadFile(file, path, MAX_PATH - 1, &read, nullptr);
+    ReadFile(file, text, sizeof text - 1, &read, nullptr);
     CloseHandle(file);
-    std::string text(path, read);
-    return text.substr(0, text.find_first_of("\r\n"));
+    std::string rest(text, read);
+    while (!rest.empty()) {
+        const std::size_t end = rest.find_first_of("\r\n");
+        const std::string line = rest.substr(0, end);
+        rest.erase(0, end == std::string::npos ? rest.size() : end + 1);
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string name = line.substr(0, equals);
+        if (GetEnvironmentVariableA(name.c_str(), nullptr, 0) == 0)
+            SetEnvironmentVariableA(name.c_str(), line.substr(equals + 1).c_str());
+    }
 }
 
 std::string ParentName() {
@@ -100,10 +111,10 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     const std::string folder = ModuleFolder();
+    TakeHarnessEnvironment();
     char logVariable[MAX_PATH];
     const DWORD logLength = GetEnvironmentVariableA("TILO_HOST_LOG", logVariable, MAX_PATH);
-    logPath = logLength > 0 && logLength < MAX_PATH ? std::string(logVariable, logLength) : RedirectedLogPath();
-    if (logPath.empty()) logPath = folder + "started.log";
+    logPath = logLength > 0 && logLength < MAX_PATH ? std::string(logVariable, logLength) : folder + "started.log";
 
     char currentDirectory[MAX_PATH];
     const DWORD currentLength = GetCurrentDirectoryA(MAX_PATH, currentDirectory);

@@ -494,6 +494,7 @@ def update_single_instance_host(prefix):
     with prefix.installation(package=OLDER_PACKAGE) as updater:
         env = {"TILO_HOST_LOG": HOST_LOG, "TILO_HOST_SINGLE": "1"}
         host = prefix.start_host(HOST_FOLDER, log=HOST_LOG)
+        prefix.host_environment(env)  # also for a host that the desktop shell starts
         run = run_updater(prefix, updater, ["modest", "runapp"], env=env)
         expect_equal(run.code, EXIT_INSTALLED, "exit code")
         expect_host_quit(host)

@@ -35,8 +35,8 @@ HARNESS_FOLDER = "C:\\tilo-harness"
 
 IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
 
-# Names the log of the stand-in hosts for those that do not inherit TILO_HOST_LOG (started through the shell).
-HOST_LOG_REDIRECT = HARNESS_FOLDER + "\\host-log-path.txt"
+# The environment of the stand-in hosts that do not inherit it (started through the desktop shell): NAME=VALUE lines.
+HOST_ENVIRONMENT = HARNESS_FOLDER + "\\host-env.txt"
 
 # A Tilo installation as the updater looks for it: the uninstall entry (in the 64-bit view on 64-bit Windows)
 # naming the host folder, the user's settings key, and where a downloaded updater lies.
@@ -376,13 +376,7 @@ class Prefix:
         goes to it through TILO_HOST_LOG in `host.env`: give that to the updater, and the host it starts
         logs there too); its lines are `host.lines()`."""
         env = {"TILO_HOST_LOG": log} if log else {}
-        # A host that the desktop shell starts has the shell's environment: it finds the log through this file.
-        redirect = self.unix_path(HOST_LOG_REDIRECT)
-        if log:
-            redirect.parent.mkdir(parents=True, exist_ok=True)
-            redirect.write_text(log + "\r\n")
-        else:
-            redirect.unlink(missing_ok=True)
+        self.host_environment(env)
         log = self.unix_path(log) if log else self.unix_path(folder) / "started.log"
         log.unlink(missing_ok=True)
         process, _ = self.start(folder + "tilo.exe", arguments, cwd=folder, env=env)
@@ -394,6 +388,13 @@ class Prefix:
                 raise HarnessError(f"the stand-in host did not get ready: {host.lines()}")
             time.sleep(0.02)
         return host
+
+    def host_environment(self, env):
+        """The variables that every later stand-in host takes where its own environment lacks them, as a host that
+        the desktop shell starts (with the shell's environment) does."""
+        path = self.unix_path(HOST_ENVIRONMENT)
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text("".join(f"{name}={value}\r\n" for name, value in env.items()))
 
     def stop_host(self, host, timeout=30):
         """Asks a running stand-in host to quit (WM_QUIT to its window) and waits for it; its exit code."""
@@ -447,6 +448,7 @@ class Prefix:
         """Undoes prepare_installation and what an update did: ends the hosts, removes the folder, the keys and
         the files of `downloads` (names in the Downloads folder)."""
         self.stop_all_hosts()
+        self.unix_path(HOST_ENVIRONMENT).unlink(missing_ok=True)
         shutil.rmtree(self.unix_path(folder), ignore_errors=True)
         for name in downloads:
             self.unix_path(DOWNLOADS + name).unlink(missing_ok=True)
