@@ -96,6 +96,18 @@ TEST(RunLogOfAWholeRun, EachStopLeavesItsBoxAndExitCode) {
         std::function<void(FakeWindows&)> arrange;
         std::vector<std::string> last;  // the log's last lines
     } cases[] = {
+        {"user registry unreadable", [](FakeWindows& w) {
+             w.registry.SetValue(kHkeyCurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                                 "Desktop", {kRegBinary, "\x01"});
+         },
+         {"Session 1, started on desktop \"WinSta0\\Default\"",
+          "Window station visible (UOI_FLAGS 1)",
+          "Shown box [Tilo update] No access to system registry -> OK",
+          "Exit code 2: refused before installing, nothing was written"}},
+        {"no language files", [](FakeWindows& w) { w.files.Remove(kHost + "language\\english.lng"); },
+         {"Window station visible (UOI_FLAGS 1)",
+          "Shown box [Tilo update] Can't work with no english.lng file! | Please reinstall the program. -> OK",
+          "Exit code 2: refused before installing, nothing was written"}},
         {"no tilo.exe", [](FakeWindows& w) { w.files.Remove(kHost + "tilo.exe"); },
          {"Shown box [Tilo update] There's no Tilo installed. | Please install the program first. -> OK",
           "Exit code 2: refused before installing, nothing was written"}},
