@@ -50,7 +50,8 @@ void RunLog::Add(const std::string& text, std::uint32_t codePage) {
     const std::string line = OneLine(text);
     // ASCII is UTF-8 already; anything else is converted from the code page it was written in.
     std::string utf8 = IsAscii(line) ? line : platform_.system.ToUtf8(line, codePage);
-    if (utf8.empty() && !line.empty()) utf8 = "(text in code page " + std::to_string(codePage) + " that does not convert)";
+    if (utf8.empty() && !line.empty())
+        utf8 = "(text in code page " + std::to_string(codePage) + " that does not convert)";
     lines_.push_back(Stamp(platform_.system) + utf8);
     if (file_) Append(lines_.back());
 }

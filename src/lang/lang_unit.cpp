@@ -86,8 +86,8 @@ bool LangUnit::LoadLanguage() {
                 std::size_t start = 0;
                 for (;;) {
                     const std::size_t stop = codes.find(kCrLf, start);
-                    const auto code =
-                        ConvertInteger(std::string_view(codes).substr(start, stop == std::string::npos ? stop : stop - start));
+                    const std::size_t length = stop == std::string::npos ? stop : stop - start;
+                    const auto code = ConvertInteger(std::string_view(codes).substr(start, length));
                     if (!code) {
                         wellFormed = false;
                         break;

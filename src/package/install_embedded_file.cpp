@@ -166,7 +166,8 @@ InstallResult InstallEmbeddedFile(Platform& platform, SharedState& state, const 
                                   const std::string& type, const std::string& targetPath) {
     const InstallResult result = WriteAndReplace(platform, state.Random, name, type, targetPath);
     if (result.outcome != InstallOutcome::Installed)
-        ShowErrorBilingual(platform, state, "Can't install file " + targetPath, "Не удается установить файл " + targetPath);
+        ShowErrorBilingual(platform, state, "Can't install file " + targetPath,
+                           "Не удается установить файл " + targetPath);
     return result;
 }
 

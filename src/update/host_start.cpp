@@ -38,7 +38,8 @@ HostStartWay StartHostAsUser(Platform& platform, const SharedState& state, Windo
             log.Add("Tilo started through the desktop shell, as the desktop user: " + host);
             return HostStartWay::ThroughShell;
         }
-        log.Add("The desktop shell cannot start Tilo (0x" + Digits(static_cast<std::uint32_t>(result), 16, 8) + "); starting it directly");
+        log.Add("The desktop shell cannot start Tilo (0x" + Digits(static_cast<std::uint32_t>(result), 16, 8) +
+                "); starting it directly");
     }
     const std::intptr_t result = StartHost(platform, state);
     // ShellExecuteA reports success as a value above 32.

@@ -25,7 +25,8 @@ void StartLog(Platform& platform, RunLog& log, WindowStation& station, const std
     log.Add("Windows: " + windows + "; token elevated: " + (platform.session.TokenIsElevated() ? "yes" : "no"));
     for (const std::string& option : commandLine.unknownOptions) log.Add("Unknown option ignored: " + option);
     if (commandLine.logPath) {
-        const std::string path = commandLine.logPath->empty() ? DefaultLogPath(platform.processes) : *commandLine.logPath;
+        const std::string path =
+            commandLine.logPath->empty() ? DefaultLogPath(platform.processes) : *commandLine.logPath;
         if (!log.WriteTo(path)) log.Add("The log file \"" + path + "\" cannot be written");
     }
     station.CheckAtStart();
@@ -55,7 +56,8 @@ int RunLogged(Platform& platform, RunLog& log, WindowStation& station) {
         russian = "Произошла непредвиденная ошибка.";
     }
     state.SharedRegistry->CloseKey();
-    ShowErrorBilingual(platform, state, english + "\r\nThe update has stopped.", russian + "\r\nОбновление остановлено.");
+    ShowErrorBilingual(platform, state, english + "\r\nThe update has stopped.",
+                       russian + "\r\nОбновление остановлено.");
     return kExitUnexpectedError;
 }
 

@@ -245,7 +245,8 @@ private:
         const std::string updateCaption = lang_.LookupText("liveupdatecaption");
         const std::string packageName = lang_.LookupText(state_.PackageNameKey);
         const std::string done =
-            lang_.FormatText("installdone", {updateCaption + " (" + packageName + " " + state_.PackageVersionText + ")"});
+            lang_.FormatText("installdone",
+                             {updateCaption + " (" + packageName + " " + state_.PackageVersionText + ")"});
         return Ask(done + "\r\n\r\n" + lang_.LookupText("asktorun"), caption);
     }
 

@@ -57,7 +57,8 @@ public:
         static const auto allocate = SystemFunction<SysAllocStringFunction>("oleaut32.dll", "SysAllocString");
         if (allocate == nullptr) return false;
         std::wstring wide(text.size() + 1, L'\0');
-        const int length = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+        const int length =
+            ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
         if (length == 0) return false;
         value_.bstrVal = allocate(wide.c_str());
         if (value_.bstrVal == nullptr) return false;

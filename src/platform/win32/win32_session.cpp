@@ -10,7 +10,8 @@ namespace tilo::win32 {
 
 void TokenEnvironmentTraits::Close(Type block) {
     using DestroyEnvironmentBlockFunction = BOOL(WINAPI*)(LPVOID);
-    static const auto destroy = SystemFunction<DestroyEnvironmentBlockFunction>("userenv.dll", "DestroyEnvironmentBlock");
+    static const auto destroy =
+        SystemFunction<DestroyEnvironmentBlockFunction>("userenv.dll", "DestroyEnvironmentBlock");
     if (destroy != nullptr) destroy(block);
 }
 
@@ -32,7 +33,8 @@ std::string Win32Session::StartupDesktop() {
 bool Win32Session::WindowStationFlags(std::uint32_t& flags) {
     using GetProcessWindowStationFunction = HWINSTA(WINAPI*)();
     using GetUserObjectInformationFunction = BOOL(WINAPI*)(HANDLE, int, PVOID, DWORD, LPDWORD);
-    static const auto station = SystemFunction<GetProcessWindowStationFunction>("user32.dll", "GetProcessWindowStation");
+    static const auto station =
+        SystemFunction<GetProcessWindowStationFunction>("user32.dll", "GetProcessWindowStation");
     static const auto information =
         SystemFunction<GetUserObjectInformationFunction>("user32.dll", "GetUserObjectInformationA");
     if (station == nullptr || information == nullptr) return false;
