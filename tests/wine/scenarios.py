@@ -21,7 +21,7 @@ SCENARIOS = {}
 
 NO_HOST_BOX = ("Tilo update", "There's no Tilo installed.\r\nPlease install the program first.")
 # README, "Exit codes".
-EXIT_INSTALLED, EXIT_DECLINED, EXIT_REFUSED, EXIT_SELF_CHECK, EXIT_WRITE_FAILED = 0, 1, 2, 3, 5
+EXIT_INSTALLED, EXIT_DECLINED, EXIT_REFUSED, EXIT_SELF_CHECK, EXIT_WRITE_FAILED, EXIT_UNEXPECTED = 0, 1, 2, 3, 5, 6
 
 PACKAGE_TARGET = HOST_FOLDER + "mavu.3bs"
 PACKAGE_TEMPORARIES = "~mavu.3bs*.tmp"  # each run's own temporary file, and the one name of older updaters
@@ -824,6 +824,27 @@ def log_stop(prefix):
             "Window station visible (UOI_FLAGS 1)",
             "Shown box [Tilo update] There's no Tilo installed. | Please install the program first. -> OK",
             "Exit code 2: refused before installing, nothing was written"], "the log's last lines")
+
+
+@scenario("update-escaped-error", "64")
+def update_escaped_error(prefix):
+    # A "TheLastRunFolder" that is no text raises an error that no step handles: it unwinds through the exe's
+    # own runtime helpers to the program entry, which shows it in the one bilingual box and ends with code 6,
+    # leaving the installation as it was.
+    fresh_log(prefix)
+    with prefix.installation(package=OLDER_PACKAGE) as updater:
+        prefix.import_reg(f"""Windows Registry Editor Version 5.00
+
+[{winelib.SETTINGS_KEY}]
+"TheLastRunFolder"=dword:00000001
+""")
+        run = run_updater(prefix, updater, ["modest", "/log=" + LOG])
+        expect_boxes(run, [("Tilo update", 'The registry value "TheLastRunFolder" is not a text value.\r\n'
+                                           "The update has stopped.", [IDOK], IDOK)])
+        expect_equal(run.code, EXIT_UNEXPECTED, "exit code")
+        expect_package(prefix, OLDER_PACKAGE, "after the error")
+        expect_equal(estimated_size(prefix), None, "EstimatedSize")
+        expect(log_texts(prefix, LOG)[-1].startswith("Exit code 6: "), "the log ends with exit code 6")
 
 
 @scenario("log-russian", "64")
