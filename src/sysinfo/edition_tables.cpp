@@ -1,21 +1,13 @@
 #include "sysinfo/edition_tables.h"
 
+#include "core/text.h"
+
 namespace tilo::edition {
 namespace {
 
 bool Has(std::uint16_t suiteMask, std::uint16_t bit) { return (suiteMask & bit) != 0; }
 
 bool Metric(SystemQueries& system, int index) { return system.SystemMetric(index) != 0; }
-
-// Upper-case hexadecimal without leading zeros, as printf's "%X" writes it (the exe carries no printf).
-std::string HexDigits(unsigned value) {
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), "0123456789ABCDEF"[value % 16]);
-        value /= 16;
-    } while (value != 0);
-    return digits;
-}
 
 // Windows 95 and its OEM service releases, told apart by the build and the CSD letter.
 std::string Windows95Word(const SystemFacts& facts) {
@@ -97,7 +89,7 @@ std::string Server2003EditionWord(const SystemFacts& facts) {
         if (Has(suite, kSuiteEnterprise)) return "Enterprise x64";
         return "Standard x64";
     default:
-        return "Unknown on Architecture 0x" + HexDigits(facts.architecture);
+        return "Unknown on Architecture 0x" + Digits(facts.architecture, 16);
     }
 }
 

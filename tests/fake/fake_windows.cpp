@@ -93,6 +93,17 @@ std::optional<FakeRegistry::Value> FakeRegistry::GetValue(RegistryRoot root, con
     return value->second.second;
 }
 
+std::optional<std::uint32_t> FakeRegistry::GetDword(RegistryRoot root, const std::string& path,
+                                                    const std::string& name) const {
+    const auto value = GetValue(root, path, name);
+    if (!value) return std::nullopt;
+    EXPECT_EQ(value->type, kRegDword) << path << " " << name;
+    EXPECT_EQ(value->data.size(), 4u) << path << " " << name;
+    std::uint32_t number = 0;
+    std::memcpy(&number, value->data.data(), std::min<std::size_t>(value->data.size(), 4));
+    return number;
+}
+
 bool FakeRegistry::KeyExists(RegistryRoot root, const std::string& path) const {
     return keys_.count(Canonical(root, path)) != 0;
 }

@@ -41,6 +41,8 @@ public:
     void SetString(RegistryRoot root, const std::string& path, const std::string& name, const std::string& text);
     void SetValue(RegistryRoot root, const std::string& path, const std::string& name, Value value);
     std::optional<Value> GetValue(RegistryRoot root, const std::string& path, const std::string& name) const;
+    // A value that must be a REG_DWORD (anything else fails the test); nothing when it is missing.
+    std::optional<std::uint32_t> GetDword(RegistryRoot root, const std::string& path, const std::string& name) const;
     bool KeyExists(RegistryRoot root, const std::string& path) const;
     void FailQuery(RegistryRoot root, const std::string& path, const std::string& name);
     int OpenKeyCount() const { return static_cast<int>(handles_.size()); }

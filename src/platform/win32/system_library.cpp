@@ -1,7 +1,5 @@
 #include "platform/win32/system_library.h"
 
-#include <string>
-
 namespace tilo::win32 {
 
 HMODULE LoadSystemLibrary(const char* dll) {
@@ -9,11 +7,15 @@ HMODULE LoadSystemLibrary(const char* dll) {
     if (const HMODULE module = ::LoadLibraryExA(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) return module;
     // Windows without KB2533623 rejects the search flag: name the file in the system folder ourselves.
     if (::GetLastError() != ERROR_INVALID_PARAMETER) return nullptr;
+    const std::string folder = SystemFolder();
+    if (folder.empty()) return nullptr;
+    return ::LoadLibraryA((folder + "\\" + dll).c_str());
+}
+
+std::string SystemFolder() {
     char folder[MAX_PATH];
     const UINT length = ::GetSystemDirectoryA(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return nullptr;
-    const std::string path = std::string(folder, length) + "\\" + dll;
-    return ::LoadLibraryA(path.c_str());
+    return length > 0 && length < MAX_PATH ? std::string(folder, length) : std::string();
 }
 
 }  // namespace tilo::win32

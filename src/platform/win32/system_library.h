@@ -1,9 +1,14 @@
 #pragma once
 // System DLLs that only some runs need (user32 for a box, shell32 or ole32 for starting the host, ...): loaded
 // on first use, from the system folder only, so that a run that never needs them never maps them.
+#include <string>
+
 #include "platform/win32/windows_api.h"
 
 namespace tilo::win32 {
+
+// GetSystemDirectoryA; empty when it fails.
+std::string SystemFolder();
 
 // The module of a system DLL: the one already mapped, else loaded from the system folder; nullptr on failure.
 HMODULE LoadSystemLibrary(const char* dll);

@@ -8,6 +8,7 @@
 #include <shlguid.h>
 #include <shobjidl.h>
 
+#include "platform/win32/code_pages.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/unique_handles.h"
 #include "platform/win32/win32_platform.h"
@@ -56,10 +57,8 @@ public:
     bool SetText(const std::string& text) {
         static const auto allocate = SystemFunction<SysAllocStringFunction>("oleaut32.dll", "SysAllocString");
         if (allocate == nullptr) return false;
-        std::wstring wide(text.size() + 1, L'\0');
-        const int length =
-            ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
-        if (length == 0) return false;
+        const std::wstring wide = Widen(text, CP_ACP);
+        if (wide.empty() && !text.empty()) return false;
         value_.bstrVal = allocate(wide.c_str());
         if (value_.bstrVal == nullptr) return false;
         value_.vt = VT_BSTR;

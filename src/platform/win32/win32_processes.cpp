@@ -1,6 +1,7 @@
 // The environment, child processes and the shell. shell32 is loaded only to start the host.
 #include <vector>
 
+#include "platform/win32/code_pages.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/unique_handles.h"
 #include "platform/win32/win32_platform.h"
@@ -45,14 +46,8 @@ void Win32Processes::CloseProcess(ProcessHandle process) { ::CloseHandle(reinter
 
 void Win32Processes::OemToChar(std::string& text) {
     // What OemToCharBuffA does, through UTF-16, without user32: every byte of the OEM code page to the ANSI one.
-    if (text.empty()) return;
-    const int length = static_cast<int>(text.size());
-    std::vector<wchar_t> wide(text.size());
-    const int wideLength = ::MultiByteToWideChar(CP_OEMCP, 0, text.data(), length, wide.data(), length);
-    if (wideLength <= 0) return;
-    const int converted =
-        ::WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, text.data(), length, nullptr, nullptr);
-    if (converted > 0) text.resize(static_cast<std::size_t>(converted));
+    // A text that does not convert stays as it was.
+    if (std::string converted = Recode(text, CP_OEMCP, CP_ACP); !converted.empty()) text = std::move(converted);
 }
 
 std::intptr_t Win32Processes::ShellExecute(const std::string& verb, const std::string& file,

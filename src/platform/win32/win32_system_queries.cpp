@@ -1,6 +1,7 @@
 // Locale, version, architecture, metrics, clocks and the command line.
 #include <cstdlib>
 
+#include "platform/win32/code_pages.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/win32_platform.h"
 
@@ -50,11 +51,7 @@ std::uint32_t Win32SystemQueries::TickCount() { return ::GetTickCount(); }
 
 void Win32SystemQueries::Sleep(std::uint32_t milliseconds) { ::Sleep(milliseconds); }
 
-std::string Win32SystemQueries::SystemDirectory() {
-    char folder[MAX_PATH];
-    const UINT length = ::GetSystemDirectoryA(folder, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? std::string(folder, length) : std::string();
-}
+std::string Win32SystemQueries::SystemDirectory() { return SystemFolder(); }
 
 std::vector<std::string> Win32SystemQueries::CommandLineArguments() {
     // The C runtime's split of the command line; the program name comes first.
@@ -78,16 +75,7 @@ std::uint32_t Win32SystemQueries::AnsiCodePageOf(std::uint32_t localeId) {
 }
 
 std::string Win32SystemQueries::ToUtf8(const std::string& text, std::uint32_t codePage) {
-    if (text.empty()) return {};
-    const int length = static_cast<int>(text.size());
-    const int wideLength = ::MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
-    if (wideLength == 0) return {};
-    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-    ::MultiByteToWideChar(codePage, 0, text.data(), length, wide.data(), wideLength);
-    const int utf8Length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(utf8Length), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), utf8Length, nullptr, nullptr);
-    return utf8;
+    return Recode(text, codePage, CP_UTF8);
 }
 
 }  // namespace tilo::win32

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "fake/fake_windows.h"
 
 namespace tilo {
@@ -68,12 +66,7 @@ struct SizeRecordCase {
         windows.files.AddFile(kHost + "tilo.exe", std::string(3000, 'x'));
     }
     std::optional<std::uint32_t> EstimatedSize(const std::string& path) const {
-        const auto value = windows.registry.GetValue(kHkeyLocalMachine, path, "EstimatedSize");
-        if (!value) return std::nullopt;
-        EXPECT_EQ(value->type, kRegDword);
-        std::uint32_t size = 0;
-        std::memcpy(&size, value->data.data(), 4);
-        return size;
+        return windows.registry.GetDword(kHkeyLocalMachine, path, "EstimatedSize");
     }
 };
 

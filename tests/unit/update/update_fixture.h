@@ -1,7 +1,6 @@
 #pragma once
 // A whole update through the fake: a 64-bit Windows 7 with Tilo installed, its language file and an intact
 // updater, for the tests of the sequence, its log and the start of the host.
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,12 +76,7 @@ struct Update {
         return boxes;
     }
     std::optional<std::uint32_t> EstimatedSize(const std::string& entry = kUninstallEntry) const {
-        const auto value = windows.registry.GetValue(kHkeyLocalMachine, entry, "EstimatedSize");
-        if (!value) return std::nullopt;
-        EXPECT_EQ(value->type, kRegDword);
-        std::uint32_t size = 0;
-        std::memcpy(&size, value->data.data(), 4);
-        return size;
+        return windows.registry.GetDword(kHkeyLocalMachine, entry, "EstimatedSize");
     }
     bool HostStarted() const { return !windows.processes.shellCalls.empty(); }
 };

@@ -1,0 +1,27 @@
+#include "platform/win32/code_pages.h"
+
+namespace tilo::win32 {
+
+std::wstring Widen(const std::string& text, UINT codePage) {
+    if (text.empty()) return {};
+    const int length = static_cast<int>(text.size());
+    const int wideLength = ::MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
+    if (wideLength <= 0) return {};
+    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+    ::MultiByteToWideChar(codePage, 0, text.data(), length, wide.data(), wideLength);
+    return wide;
+}
+
+std::string Narrow(const std::wstring& text, UINT codePage) {
+    if (text.empty()) return {};
+    const int length = static_cast<int>(text.size());
+    const int narrowLength = ::WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    if (narrowLength <= 0) return {};
+    std::string narrow(static_cast<std::size_t>(narrowLength), '\0');
+    ::WideCharToMultiByte(codePage, 0, text.data(), length, narrow.data(), narrowLength, nullptr, nullptr);
+    return narrow;
+}
+
+std::string Recode(const std::string& text, UINT from, UINT to) { return Narrow(Widen(text, from), to); }
+
+}  // namespace tilo::win32
