@@ -29,6 +29,9 @@ public:
     bool Write(FileHandle, const void*, std::uint32_t, std::uint32_t& done) override { return done = 0, false; }
     bool Flush(FileHandle) override { return false; }
     void Close(FileHandle file) override;
+    std::uint32_t Type(FileHandle) override { return kFileTypeDisk; }
+    bool Information(FileHandle, FileInformation&) override { return false; }
+    std::string OwnerSid(FileHandle) override { return {}; }
     bool Delete(const std::string&) override { return false; }
     bool MoveReplacing(const std::string&, const std::string&) override { return false; }
     bool SetCurrentDirectory(const std::string&) override { return false; }

@@ -59,18 +59,20 @@ void RunLog::Add(const std::string& text, std::uint32_t codePage) {
 bool RunLog::WriteTo(const std::string& path) {
     if (chosen_) return static_cast<bool>(file_);
     chosen_ = true;
-    path_ = path;
+    choice_.named = path;
     if (path.empty()) return false;
-    Files& files = platform_.files;
-    const bool isNew = !files.FileExists(path);
-    // Append-only access: every line lands at the end, also when several runs write to the same file.
-    file_ = OwnedFile(files, files.Open(path, kFileAppendData, kFileShareRead | kFileShareWrite, kOpenAlways,
-                                        kFileAttributeNormal));
+    OpenedLogFile opened = OpenLogFile(platform_, path);
+    choice_ = opened.choice;
+    if (choice_.refusal != LogFileRefusal::None)
+        Add("The log file \"" + path + "\" is not written: " + choice_.why + "; " +
+            (choice_.written.empty() ? std::string("no log file is written")
+                                     : "the log goes to \"" + choice_.written + "\" instead"));
+    file_ = std::move(opened.file);
     if (!file_) return false;
-    if (isNew) {
+    if (opened.isNew) {
         // Marks the file as UTF-8 for editors that would otherwise read it in the ANSI code page.
         std::uint32_t written = 0;
-        files.Write(file_.get(), kUtf8ByteOrderMark, 3, written);
+        platform_.files.Write(file_.get(), kUtf8ByteOrderMark, 3, written);
     }
     for (const std::string& line : lines_) Append(line);
     return static_cast<bool>(file_);

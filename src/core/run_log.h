@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/log_file.h"
 #include "platform/owned.h"
 #include "platform/platform.h"
 
@@ -20,12 +21,15 @@ public:
     // One event; `text` is in `codePage` (CP_ACP by default) and may span lines, which are joined with " | ".
     void Add(const std::string& text, std::uint32_t codePage = kCpAcp);
     // Appends every line so far to the file at `path` and each later line as it comes. Only the first choice
-    // counts; false when the file cannot be opened (the lines stay in memory).
+    // counts. A file that OpenLogFile refuses gives way to a new one beside it, or to none, and the log says so;
+    // false when no file takes the lines (they stay in memory).
     bool WriteTo(const std::string& path);
+    // What became of the file chosen.
+    const LogFileChoice& Choice() const { return choice_; }
     // %TEMP%\tilo-update.log (or %TMP%), unless a file was chosen already.
     void WriteToDefaultFile();
     bool FileChosen() const { return chosen_; }
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return choice_.written; }
     // The lines as written, UTF-8, without their line ends.
     const std::vector<std::string>& Lines() const { return lines_; }
 
@@ -35,7 +39,7 @@ private:
     Platform& platform_;
     std::vector<std::string> lines_;
     bool chosen_ = false;
-    std::string path_;
+    LogFileChoice choice_;
     OwnedFile file_;
 };
 

@@ -42,12 +42,14 @@ bool IsTemporaryFileOf(const std::string& name, const std::string& targetName) {
 }
 
 // What runs that were killed left behind. A run that is writing holds its file open, so the exclusive open
-// fails and the file stays; a file that nobody holds goes when the handle closes.
+// fails and the file stays; a file that nobody holds goes when the handle closes. A link of that name, which a
+// user may plant in a folder they can write, goes itself: it is opened as the link, never followed to a file
+// that the elevated updater would delete. A folder of that name is left alone (and cannot be opened as a file).
 void RemoveStaleTemporaryFiles(Files& files, const PathParts& target) {
     for (const DirectoryEntry& entry : files.List(target.folder + "~" + target.name + "*.tmp")) {
         if ((entry.attributes & kFileAttributeDirectory) || !IsTemporaryFileOf(entry.name, target.name)) continue;
         const OwnedFile stale(files, files.Open(target.folder + entry.name, kDelete, 0, kOpenExisting,
-                                                kFileFlagDeleteOnClose));
+                                                kFileFlagDeleteOnClose | kFileFlagOpenReparsePoint));
     }
 }
 
@@ -56,7 +58,9 @@ void RemoveStaleTemporaryFiles(Files& files, const PathParts& target) {
 OwnedFile CreateTemporaryFile(Files& files, PseudoRandom& random, const std::string& targetPath, std::string& path) {
     for (int i = 0; i < kTemporaryNameTries; ++i) {
         path = TemporaryPathFor(targetPath, RunLetters(random));
-        OwnedFile file(files, files.Open(path, kGenericWrite, kFileShareDelete, kCreateNew, kFileAttributeNormal));
+        // A link planted under the name is never followed: the name counts as taken.
+        OwnedFile file(files, files.Open(path, kGenericWrite, kFileShareDelete, kCreateNew,
+                                         kFileAttributeNormal | kFileFlagOpenReparsePoint));
         if (file || files.LastError() != kErrorFileExists) return file;
     }
     return {};

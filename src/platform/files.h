@@ -13,6 +13,8 @@ inline constexpr std::uint32_t kGenericRead = 0x80000000u;
 inline constexpr std::uint32_t kGenericWrite = 0x40000000u;
 inline constexpr std::uint32_t kDelete = 0x00010000u;
 inline constexpr std::uint32_t kFileAppendData = 0x4u;
+inline constexpr std::uint32_t kFileReadAttributes = 0x80u;
+inline constexpr std::uint32_t kReadControl = 0x00020000u;
 inline constexpr std::uint32_t kFileShareRead = 0x1u;
 inline constexpr std::uint32_t kFileShareWrite = 0x2u;
 inline constexpr std::uint32_t kFileShareDelete = 0x4u;
@@ -26,11 +28,27 @@ inline constexpr std::uint32_t kFileAttributeNormal = 0x80u;
 inline constexpr std::uint32_t kFileAttributeReparsePoint = 0x400u;
 inline constexpr std::uint32_t kInvalidFileAttributes = 0xFFFFFFFFu;
 inline constexpr std::uint32_t kFileFlagDeleteOnClose = 0x04000000u;
+inline constexpr std::uint32_t kFileFlagOpenReparsePoint = 0x00200000u;
+// With these a pipe's server may learn who opened it, but never act as that account.
+inline constexpr std::uint32_t kSecuritySqosPresent = 0x00100000u;
+inline constexpr std::uint32_t kSecurityIdentification = 0x00010000u;
+
+// GetFileType.
+inline constexpr std::uint32_t kFileTypeUnknown = 0;
+inline constexpr std::uint32_t kFileTypeDisk = 1;
+inline constexpr std::uint32_t kFileTypeChar = 2;
+inline constexpr std::uint32_t kFileTypePipe = 3;
 
 inline constexpr std::uint32_t kErrorSharingViolation = 32;
 inline constexpr std::uint32_t kErrorLockViolation = 33;
 inline constexpr std::uint32_t kErrorAccessDenied = 5;
 inline constexpr std::uint32_t kErrorFileExists = 80;
+
+// What GetFileInformationByHandle tells of an open file.
+struct FileInformation {
+    std::uint32_t attributes = 0;  // FILE_ATTRIBUTE_*
+    std::uint32_t links = 0;       // nNumberOfLinks
+};
 
 struct DirectoryEntry {
     std::string name;          // as the listing spells it
@@ -52,6 +70,7 @@ public:
     // FindFirstFileA / FindNextFileA / FindClose over a pattern, every attribute, in listing order.
     virtual std::vector<DirectoryEntry> List(const std::string& pattern) = 0;
     // CreateFileA(path, access, share, nullptr, disposition, attributes and flags, nullptr); kNoFile on failure.
+    // LastError() after it also when it succeeded (ERROR_ALREADY_EXISTS: OPEN_ALWAYS found the file).
     virtual FileHandle Open(const std::string& path, std::uint32_t access, std::uint32_t share,
                             std::uint32_t disposition, std::uint32_t attributes) = 0;
     // ReadFile; false on failure, `done` holds what was read (0 at the end of the file).
@@ -62,13 +81,19 @@ public:
     virtual bool Flush(FileHandle file) = 0;
     // CloseHandle.
     virtual void Close(FileHandle file) = 0;
+    // GetFileType.
+    virtual std::uint32_t Type(FileHandle file) = 0;
+    // GetFileInformationByHandle; false on failure.
+    virtual bool Information(FileHandle file, FileInformation& information) = 0;
+    // GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION) as "S-1-5-..."; empty on failure.
+    virtual std::string OwnerSid(FileHandle file) = 0;
     // DeleteFileA.
     virtual bool Delete(const std::string& path) = 0;
     // MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH).
     virtual bool MoveReplacing(const std::string& from, const std::string& to) = 0;
     // SetCurrentDirectoryA.
     virtual bool SetCurrentDirectory(const std::string& path) = 0;
-    // GetLastError after the last failed call above.
+    // GetLastError after the last failed call above (and after Open, see there).
     virtual std::uint32_t LastError() = 0;
 };
 

@@ -20,6 +20,8 @@ public:
     virtual bool WindowStationFlags(std::uint32_t& flags) = 0;
     // GetTokenInformation(TokenElevation) of the process's token; false also where Windows has no elevation.
     virtual bool TokenIsElevated() = 0;
+    // GetTokenInformation(TokenUser) of the process's token as "S-1-5-..."; empty when Windows cannot tell.
+    virtual std::string TokenUserSid() = 0;
     // WTSGetActiveConsoleSessionId; kNoSession when no session is attached to the console.
     virtual std::uint32_t ActiveConsoleSessionId() = 0;
     // WTSQueryUserToken(session), CreateEnvironmentBlock for that token, then CreateProcessAsUserA(application,

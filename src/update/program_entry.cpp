@@ -27,7 +27,10 @@ void StartLog(Platform& platform, RunLog& log, WindowStation& station, const std
     if (commandLine.logPath) {
         const std::string path =
             commandLine.logPath->empty() ? DefaultLogPath(platform.processes) : *commandLine.logPath;
-        if (!log.WriteTo(path)) log.Add("The log file \"" + path + "\" cannot be written");
+        // A refused file is explained by the log itself.
+        if (!log.WriteTo(path) && log.Choice().refusal == LogFileRefusal::None)
+            log.Add("The log file \"" + path + "\" cannot be written (Windows error " +
+                    std::to_string(log.Choice().error) + ")");
     }
     station.CheckAtStart();
 }

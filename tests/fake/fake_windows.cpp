@@ -184,6 +184,7 @@ void FakeFiles::AddDirectory(const std::string& path) {
     const std::string parent = ParentKey(key);
     if (!parent.empty()) AddDirectory(parent);
     nodes_[key] = Node{TrimSlashes(path), true, {}, kFileAttributeDirectory, nextOrder_++};
+    nodes_[key].owner = newFileOwner;
 }
 
 void FakeFiles::AddFile(const std::string& path, const std::string& bytes, std::uint32_t attributes) {
@@ -197,12 +198,55 @@ void FakeFiles::AddFile(const std::string& path, const std::string& bytes, std::
     node.bytes = bytes;
     node.attributes = attributes;
     if (isNew) node.order = nextOrder_++;
+    if (isNew) node.owner = newFileOwner;
+}
+
+void FakeFiles::AddSymbolicLink(const std::string& path, const std::string& target) {
+    AddFile(path, "", kFileAttributeReparsePoint);
+    nodes_.at(Resolve(path)).linkTarget = Resolve(target);
+}
+
+void FakeFiles::AddHardLink(const std::string& path, const std::string& existing) {
+    const std::string data = DataKey(Resolve(existing));
+    ASSERT_TRUE(nodes_.count(data) && !nodes_.at(data).directory) << "a hard link needs a file: " << existing;
+    AddFile(path, "");
+    nodes_.at(Resolve(path)).sameFileAs = data;
+}
+
+void FakeFiles::AddDevice(const std::string& path, std::uint32_t type) {
+    AddFile(path, "");
+    nodes_.at(Resolve(path)).type = type;
+}
+
+std::string FakeFiles::DataKey(const std::string& key) const {
+    const auto node = nodes_.find(key);
+    return node != nodes_.end() && !node->second.sameFileAs.empty() ? node->second.sameFileAs : key;
+}
+
+void FakeFiles::EraseName(const std::string& key) {
+    const auto node = nodes_.find(key);
+    if (node == nodes_.end()) return;
+    // The bytes move to another name of the same file, which then holds them.
+    std::string heir;
+    for (auto& [other, otherNode] : nodes_) {
+        if (other == key || otherNode.sameFileAs != key) continue;
+        if (heir.empty()) {
+            heir = other;
+            otherNode.bytes = node->second.bytes;
+            otherNode.sameFileAs.clear();
+        } else {
+            otherNode.sameFileAs = heir;
+        }
+    }
+    for (auto& [handle, open] : handles_)
+        if (open.key == key && !heir.empty()) open.key = heir;
+    nodes_.erase(node);
 }
 
 void FakeFiles::Remove(const std::string& path) { nodes_.erase(Resolve(path)); }
 
 std::optional<std::string> FakeFiles::Contents(const std::string& path) const {
-    const auto node = nodes_.find(Resolve(path));
+    const auto node = nodes_.find(DataKey(Resolve(path)));
     if (node == nodes_.end() || node->second.directory) return std::nullopt;
     return node->second.bytes;
 }
@@ -318,12 +362,22 @@ std::vector<DirectoryEntry> FakeFiles::List(const std::string& pattern) {
 
 FileHandle FakeFiles::Open(const std::string& path, std::uint32_t access, std::uint32_t share,
                            std::uint32_t disposition, std::uint32_t attributes) {
-    const std::string key = Resolve(path);
+    opens.push_back({path, access, share, disposition, attributes});
+    std::string key = Resolve(path);
     if (failOpen_.count(key)) return Fail(kErrorAccessDenied), kNoFile;
     auto node = nodes_.find(key);
+    // A symbolic link is followed unless the open asks for the link itself, CREATE_NEW included: a link to
+    // nothing makes its target (the cautious reading of Windows, which documents no exception for it).
+    if (node != nodes_.end() && !node->second.linkTarget.empty() && !(attributes & kFileFlagOpenReparsePoint)) {
+        key = node->second.linkTarget;
+        node = nodes_.find(key);
+    }
     if (node != nodes_.end() && node->second.directory) return Fail(kErrorAccessDenied), kNoFile;
     if (node == nodes_.end() && disposition == kOpenExisting) return Fail(2), kNoFile;
     if (node != nodes_.end() && disposition == kCreateNew) return Fail(80), kNoFile;  // ERROR_FILE_EXISTS
+    const std::string name = key;
+    key = DataKey(key);
+    node = nodes_.find(key);
     const std::string parent = ParentKey(key);
     if (!parent.empty() && !(nodes_.count(parent) && nodes_.at(parent).directory)) return Fail(3), kNoFile;
     if (node == nodes_.end() && denyCreateIn_.count(parent)) return Fail(kErrorAccessDenied), kNoFile;
@@ -331,13 +385,17 @@ FileHandle FakeFiles::Open(const std::string& path, std::uint32_t access, std::u
         ((access & kGenericWrite) || (attributes & kFileFlagDeleteOnClose)))
         return Fail(kErrorAccessDenied), kNoFile;
     if (Conflicts(key, access, share)) return Fail(kErrorSharingViolation), kNoFile;
-    if (node == nodes_.end()) {
-        nodes_[key] = Node{path, false, {}, attributes & 0xFFFFu, nextOrder_++};
+    const bool existed = node != nodes_.end();
+    if (!existed) {
+        nodes_[key] = Node{key == Resolve(path) ? path : key, false, {}, attributes & 0xFFFFu, nextOrder_++};
+        nodes_[key].owner = newFileOwner;
     } else if (disposition == kCreateAlways) {
         node->second.bytes.clear();
     }
+    // As CreateFile: ERROR_ALREADY_EXISTS after OPEN_ALWAYS and CREATE_ALWAYS found the file, else 0.
+    lastError_ = existed && (disposition == kOpenAlways || disposition == kCreateAlways) ? kErrorAlreadyExists : 0;
     const FileHandle handle = nextHandle_++;
-    handles_[handle] = OpenFile{key, access, share, 0, (attributes & kFileFlagDeleteOnClose) != 0};
+    handles_[handle] = OpenFile{key, access, share, 0, (attributes & kFileFlagDeleteOnClose) != 0, name};
     return handle;
 }
 
@@ -385,10 +443,35 @@ void FakeFiles::Close(FileHandle file) {
     ASSERT_NE(open, handles_.end()) << "closing a file that is not open";
     const OpenFile closed = open->second;
     handles_.erase(open);
-    if (closed.deleteOnClose && nodes_.count(closed.key)) {
-        deleted.push_back(nodes_.at(closed.key).path);
-        nodes_.erase(closed.key);
+    if (closed.deleteOnClose && nodes_.count(closed.name)) {
+        deleted.push_back(nodes_.at(closed.name).path);
+        EraseName(closed.name);
     }
+}
+
+std::uint32_t FakeFiles::Type(FileHandle file) {
+    const auto open = handles_.find(file);
+    if (open == handles_.end()) return Fail(6), kFileTypeUnknown;
+    return nodes_.at(open->second.key).type;
+}
+
+bool FakeFiles::Information(FileHandle file, FileInformation& information) {
+    const auto open = handles_.find(file);
+    // GetFileInformationByHandle needs FILE_READ_ATTRIBUTES, which GENERIC_READ holds.
+    if (open == handles_.end() || !(open->second.access & (kFileReadAttributes | kGenericRead))) return Fail(5);
+    const std::string& key = open->second.key;
+    information.attributes = nodes_.at(key).attributes;
+    information.links = 1 + static_cast<std::uint32_t>(std::count_if(
+                                nodes_.begin(), nodes_.end(), [&](const auto& n) { return n.second.sameFileAs == key; }));
+    return true;
+}
+
+std::string FakeFiles::OwnerSid(FileHandle file) {
+    const auto open = handles_.find(file);
+    // Reading the owner needs READ_CONTROL, which GENERIC_READ holds.
+    if (open == handles_.end() || !(open->second.access & (kReadControl | kGenericRead))) return Fail(5), "";
+    const std::string& owner = nodes_.at(open->second.key).owner;
+    return owner.empty() ? (Fail(kErrorAccessDenied), "") : owner;  // empty: a test's file whose owner cannot be read
 }
 
 bool FakeFiles::Delete(const std::string& path) {
@@ -398,7 +481,7 @@ bool FakeFiles::Delete(const std::string& path) {
     for (const auto& [handle, open] : handles_)
         if (open.key == key && !(open.share & kFileShareDelete)) return Fail(kErrorSharingViolation);
     if (RefuseIfHeld(key, true)) return Fail(kErrorSharingViolation);
-    nodes_.erase(node);
+    EraseName(key);  // a link's own name: DeleteFile never follows it
     deleted.push_back(path);
     return true;
 }
@@ -428,8 +511,10 @@ bool FakeFiles::MoveReplacing(const std::string& from, const std::string& to) {
     moved.path = existing != nodes_.end() ? existing->second.path : to;
     nodes_.erase(source);
     nodes_[target] = moved;
-    for (auto& [handle, open] : handles_)
+    for (auto& [handle, open] : handles_) {
         if (open.key == source) open.key = target;
+        if (open.name == source) open.name = target;
+    }
     return true;
 }
 

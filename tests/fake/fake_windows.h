@@ -17,6 +17,10 @@ namespace tilo::fake {
 
 std::string Lower(std::string text);
 
+inline constexpr char kAdministratorsSidText[] = "S-1-5-32-544";
+// The account the fake process runs as, an administrator.
+inline constexpr char kOwnUserSid[] = "S-1-5-21-1004336348-1177238915-682003330-1001";
+
 // ---------------------------------------------------------------- registry
 class FakeRegistry : public Registry {
 public:
@@ -75,7 +79,15 @@ public:
         int attemptsUntilRelease = -1;
     };
 
+    struct OpenRecord {
+        std::string path;
+        std::uint32_t access, share, disposition, flags;
+    };
+
     std::string currentDirectory = "C:\\";
+    // The owner that files get when this process or AddFile makes them: an elevated token's default owner.
+    std::string newFileOwner = kAdministratorsSidText;
+    std::vector<OpenRecord> opens;
     std::uint64_t readCalls = 0;
     std::uint64_t writeCalls = 0;
     // Bytes that writes may still store in all; a write beyond stores part and fails (a full disk).
@@ -84,6 +96,14 @@ public:
 
     void AddFile(const std::string& path, const std::string& bytes, std::uint32_t attributes = kFileAttributeNormal);
     void AddDirectory(const std::string& path);
+    // A file symbolic link to `target`, which every open without FILE_FLAG_OPEN_REPARSE_POINT follows (an open
+    // that may create makes the target, as Windows does). Listed with FILE_ATTRIBUTE_REPARSE_POINT.
+    void AddSymbolicLink(const std::string& path, const std::string& target);
+    // A second name of the file at `existing`: both names open the same bytes, each counts two links.
+    void AddHardLink(const std::string& path, const std::string& existing);
+    // A pipe or a device (kFileTypePipe, kFileTypeChar) at the path; what is written to it is kept as its bytes.
+    void AddDevice(const std::string& path, std::uint32_t type);
+    void SetOwner(const std::string& path, const std::string& sid) { nodes_.at(Resolve(path)).owner = sid; }
     // The size the listing reports for a file, in place of its content's length (for sizes beyond 4 GiB).
     void SetListedSize(const std::string& path, std::uint64_t size) { listedSizes_[Resolve(path)] = size; }
     void Remove(const std::string& path);
@@ -116,6 +136,9 @@ public:
     bool Write(FileHandle file, const void* buffer, std::uint32_t size, std::uint32_t& done) override;
     bool Flush(FileHandle file) override;
     void Close(FileHandle file) override;
+    std::uint32_t Type(FileHandle file) override;
+    bool Information(FileHandle file, FileInformation& information) override;
+    std::string OwnerSid(FileHandle file) override;
     bool Delete(const std::string& path) override;
     bool MoveReplacing(const std::string& from, const std::string& to) override;
     bool SetCurrentDirectory(const std::string& path) override;
@@ -128,6 +151,10 @@ private:
         std::string bytes;
         std::uint32_t attributes = kFileAttributeNormal;
         std::uint64_t order = 0;
+        std::uint32_t type = kFileTypeDisk;
+        std::string owner;
+        std::string linkTarget;  // a symbolic link: the key it points to
+        std::string sameFileAs;  // a hard link: the key of the name that holds the bytes
     };
     struct OpenFile {
         std::string key;
@@ -135,8 +162,13 @@ private:
         std::uint32_t share;
         std::uint64_t position = 0;
         bool deleteOnClose = false;
+        std::string name;  // the name opened, which delete-on-close removes (`key` holds the bytes)
     };
     bool Conflicts(const std::string& key, std::uint32_t access, std::uint32_t share);
+    // The key whose node holds the bytes of `key`'s file.
+    std::string DataKey(const std::string& key) const;
+    // Removes one name; the bytes of a file with other names stay with them.
+    void EraseName(const std::string& key);
     bool RefuseIfHeld(const std::string& key, bool forDelete);
     std::string ParentKey(const std::string& key) const;
     bool Fail(std::uint32_t error) {
@@ -318,6 +350,7 @@ public:
     std::optional<std::uint32_t> stationFlags = kWsfVisible;  // nothing: the query fails
     int stationQueries = 0;
     bool elevated = false;
+    std::string userSid = kOwnUserSid;  // what TokenUserSid answers
     std::uint32_t consoleSession = 1;
     std::uint32_t startError = 0;  // what StartAsSessionUser answers
     std::vector<Start> starts;
@@ -326,6 +359,7 @@ public:
     std::string StartupDesktop() override { return startupDesktop; }
     bool WindowStationFlags(std::uint32_t& flags) override;
     bool TokenIsElevated() override { return elevated; }
+    std::string TokenUserSid() override { return userSid; }
     std::uint32_t ActiveConsoleSessionId() override { return consoleSession; }
     std::uint32_t StartAsSessionUser(std::uint32_t session, const std::string& application,
                                      const std::string& commandLine, const std::string& directory,

@@ -1,6 +1,8 @@
-// kernel32's file calls.
+// kernel32's file calls, and advapi32's for a file's owner.
 #include "platform/win32/unique_handles.h"
 #include "platform/win32/win32_platform.h"
+
+#include <aclapi.h>
 
 namespace tilo::win32 {
 namespace {
@@ -52,10 +54,9 @@ std::vector<DirectoryEntry> Win32Files::List(const std::string& pattern) {
 FileHandle Win32Files::Open(const std::string& path, std::uint32_t access, std::uint32_t share,
                             std::uint32_t disposition, std::uint32_t attributes) {
     const HANDLE file = ::CreateFileA(path.c_str(), access, share, nullptr, disposition, attributes, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        Failed();
-        return kNoFile;
-    }
+    // Also on success: ERROR_ALREADY_EXISTS tells that OPEN_ALWAYS or CREATE_ALWAYS found the file.
+    lastError_ = ::GetLastError();
+    if (file == INVALID_HANDLE_VALUE) return kNoFile;
     return reinterpret_cast<FileHandle>(file);
 }
 
@@ -76,6 +77,30 @@ bool Win32Files::Write(FileHandle file, const void* buffer, std::uint32_t size, 
 bool Win32Files::Flush(FileHandle file) { return ::FlushFileBuffers(ToHandle(file)) || Failed(); }
 
 void Win32Files::Close(FileHandle file) { ::CloseHandle(ToHandle(file)); }
+
+std::uint32_t Win32Files::Type(FileHandle file) { return ::GetFileType(ToHandle(file)); }
+
+bool Win32Files::Information(FileHandle file, FileInformation& information) {
+    BY_HANDLE_FILE_INFORMATION facts{};
+    if (!::GetFileInformationByHandle(ToHandle(file), &facts)) return Failed();
+    information.attributes = facts.dwFileAttributes;
+    information.links = facts.nNumberOfLinks;
+    return true;
+}
+
+std::string Win32Files::OwnerSid(FileHandle file) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD error = ::GetSecurityInfo(ToHandle(file), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                                          nullptr, nullptr, nullptr, &descriptor);
+    if (error != ERROR_SUCCESS) {
+        lastError_ = error;
+        return {};
+    }
+    std::string text = SidText(owner);
+    ::LocalFree(descriptor);
+    return text;
+}
 
 bool Win32Files::Delete(const std::string& path) { return ::DeleteFileA(path.c_str()) || Failed(); }
 

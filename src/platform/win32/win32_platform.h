@@ -31,6 +31,9 @@ public:
     bool Write(FileHandle file, const void* buffer, std::uint32_t size, std::uint32_t& done) override;
     bool Flush(FileHandle file) override;
     void Close(FileHandle file) override;
+    std::uint32_t Type(FileHandle file) override;
+    bool Information(FileHandle file, FileInformation& information) override;
+    std::string OwnerSid(FileHandle file) override;
     bool Delete(const std::string& path) override;
     bool MoveReplacing(const std::string& from, const std::string& to) override;
     bool SetCurrentDirectory(const std::string& path) override;
@@ -108,11 +111,15 @@ public:
     std::string StartupDesktop() override;
     bool WindowStationFlags(std::uint32_t& flags) override;
     bool TokenIsElevated() override;
+    std::string TokenUserSid() override;
     std::uint32_t ActiveConsoleSessionId() override;
     std::uint32_t StartAsSessionUser(std::uint32_t session, const std::string& application,
                                      const std::string& commandLine, const std::string& directory,
                                      const std::string& desktop, int show) override;
 };
+
+// A security identifier as "S-1-5-..." (ConvertSidToStringSidA); empty when it does not convert.
+std::string SidText(void* sid);
 
 // The whole seam on this Windows, for the program entry and the test drivers.
 struct Win32Platform {

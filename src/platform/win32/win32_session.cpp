@@ -6,6 +6,8 @@
 #include "platform/win32/unique_handles.h"
 #include "platform/win32/win32_platform.h"
 
+#include <sddl.h>
+
 namespace tilo::win32 {
 
 void TokenEnvironmentTraits::Close(Type block) {
@@ -53,6 +55,24 @@ bool Win32Session::TokenIsElevated() {
     DWORD size = 0;
     return ::GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size) &&
            elevation.TokenIsElevated != 0;
+}
+
+std::string SidText(void* sid) {
+    LPSTR text = nullptr;
+    if (sid == nullptr || !::ConvertSidToStringSidA(sid, &text)) return {};
+    std::string result = text;
+    ::LocalFree(text);
+    return result;
+}
+
+std::string Win32Session::TokenUserSid() {
+    UniqueHandle token;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.put())) return {};
+    // TOKEN_USER with the SID behind it: SECURITY_MAX_SID_SIZE is 68 bytes.
+    alignas(TOKEN_USER) BYTE buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    DWORD size = 0;
+    if (!::GetTokenInformation(token.get(), TokenUser, buffer, sizeof buffer, &size)) return {};
+    return SidText(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
 }
 
 std::uint32_t Win32Session::ActiveConsoleSessionId() {

@@ -195,6 +195,46 @@ TEST(InstallEmbeddedFile, RemovesOnlyTheStaleTemporaryFilesThatNobodyHolds) {
                                         "~mavu.3bs.abcdefg1.tmp", "~other.tmp"}));
 }
 
+TEST(InstallEmbeddedFile, ALinkUnderATemporaryNameIsRemovedItselfNeverWhatItPointsAt) {
+    // A user who may write to the host folder plants links under the names the elevated updater cleans up.
+    const std::string elsewhere = "C:\\Users\\Eve\\";
+    Installation installation;
+    FakeFiles& files = installation.windows.files;
+    files.AddFile(kTarget, "old");
+    files.AddFile(elsewhere + "system.dat", "a file the user may not delete");
+    files.AddFile(elsewhere + "hard.dat", "a file with a second name");
+    files.AddSymbolicLink(kFolder + "\\~mavu.3bs.symlinka.tmp", elsewhere + "system.dat");
+    files.AddSymbolicLink(kLegacyTemporary, elsewhere + "system.dat");
+    files.AddHardLink(kFolder + "\\~mavu.3bs.hardlink.tmp", elsewhere + "hard.dat");
+    files.AddDirectory(kFolder + "\\~mavu.3bs.foldernm.tmp");
+    files.AddFile(kFolder + "\\~mavu.3bs.foldernm.tmp\\inside.txt", "kept");
+
+    EXPECT_EQ(installation.Run().outcome, InstallOutcome::Installed);
+    EXPECT_EQ(files.Contents(kTarget), installation.package);
+    EXPECT_EQ(files.Contents(elsewhere + "system.dat"), "a file the user may not delete");
+    EXPECT_EQ(files.Contents(elsewhere + "hard.dat"), "a file with a second name");
+    EXPECT_EQ(installation.TemporaryFiles(), std::vector<std::string>{"~mavu.3bs.foldernm.tmp"})
+        << "the links went, the folder stayed";
+    EXPECT_EQ(files.Contents(kFolder + "\\~mavu.3bs.foldernm.tmp\\inside.txt"), "kept");
+}
+
+TEST(InstallEmbeddedFile, ALinkUnderTheNameItDrawsIsNotFollowed) {
+    // A link under the very name this run draws, held so that the clean-up cannot take it: the run takes the
+    // next name and makes nothing where the link points.
+    Installation installation(7);
+    PseudoRandom same;
+    same.Seed(7);
+    std::string letters;
+    for (int i = 0; i < 8; ++i) letters += static_cast<char>('a' + same.Next(26));
+    const std::string planted = TemporaryPathFor(kTarget, letters);
+    FakeFiles& files = installation.windows.files;
+    files.AddSymbolicLink(planted, "C:\\Users\\Eve\\made-by-the-updater.dat");
+    files.HoldOpen(planted, {kGenericRead, kFileShareRead, -1});
+    EXPECT_EQ(installation.Run().outcome, InstallOutcome::Installed);
+    EXPECT_EQ(files.Contents(kTarget), installation.package);
+    EXPECT_FALSE(files.Exists("C:\\Users\\Eve\\made-by-the-updater.dat"));
+}
+
 TEST(InstallEmbeddedFile, AnOlderUpdaterHoldingTheOldTemporaryNameDoesNotStopTheRun) {
     Installation installation;
     installation.windows.files.AddFile(kTarget, "old");

@@ -1,0 +1,118 @@
+#include "core/log_file.h"
+
+#include "core/accounts.h"
+#include "core/text.h"
+
+namespace tilo {
+namespace {
+
+// Appending, and reading what the checks need: the attributes and link count, and the owner.
+constexpr std::uint32_t kLogAccess = kFileAppendData | kFileReadAttributes | kReadControl;
+// Others may read the log and append to it meanwhile (several runs may share one file).
+constexpr std::uint32_t kLogShare = kFileShareRead | kFileShareWrite;
+// The last part of the path is opened itself, never followed as a link, and a pipe's server cannot act as us.
+constexpr std::uint32_t kLogFlags =
+    kFileAttributeNormal | kFileFlagOpenReparsePoint | kSecuritySqosPresent | kSecurityIdentification;
+
+std::string TypeName(std::uint32_t type) {
+    switch (type) {
+    case kFileTypeChar: return "a character device";
+    case kFileTypePipe: return "a pipe";
+    }
+    return "of file type " + std::to_string(type);
+}
+
+// Why the open file may not take the log, or None.
+LogFileRefusal Check(Platform& platform, FileHandle file, bool existed, std::string& why) {
+    Files& files = platform.files;
+    const std::uint32_t type = files.Type(file);
+    if (type != kFileTypeDisk) {
+        why = "it is " + TypeName(type) + ", not a file on a disk";
+        return LogFileRefusal::NotADiskFile;
+    }
+    FileInformation information;
+    if (!files.Information(file, information)) {
+        why = "its attributes cannot be read (Windows error " + std::to_string(files.LastError()) + ")";
+        return LogFileRefusal::Unreadable;
+    }
+    if (information.attributes & kFileAttributeReparsePoint) {
+        why = "it is a link (a reparse point)";
+        return LogFileRefusal::ReparsePoint;
+    }
+    if (information.links != 1) {
+        why = "it has " + std::to_string(information.links) + " links";
+        return LogFileRefusal::SeveralLinks;
+    }
+    // A file this open made is the updater's own; one that was there may have been planted for a privileged run.
+    if (!existed || !RunsPrivileged(platform.session)) return LogFileRefusal::None;
+    const std::string owner = files.OwnerSid(file);
+    if (owner.empty()) {
+        why = "its owner cannot be read (Windows error " + std::to_string(files.LastError()) + ")";
+        return LogFileRefusal::Unreadable;
+    }
+    if (owner == kSystemSid || owner == kAdministratorsSid || owner == platform.session.TokenUserSid())
+        return LogFileRefusal::None;
+    why = "it is owned by " + owner;
+    return LogFileRefusal::ForeignOwner;
+}
+
+// A file that an open gave: checked, and let go when it fails.
+struct Checked {
+    OwnedFile file;
+    bool isNew = false;
+    LogFileRefusal refusal = LogFileRefusal::None;
+    std::string why;
+    std::uint32_t error = 0;
+};
+
+Checked OpenChecked(Platform& platform, const std::string& path, std::uint32_t disposition) {
+    Files& files = platform.files;
+    Checked opened;
+    opened.file = OwnedFile(files, files.Open(path, kLogAccess, kLogShare, disposition, kLogFlags));
+    opened.error = files.LastError();
+    if (!opened.file) return opened;
+    opened.isNew = opened.error != kErrorAlreadyExists;
+    opened.error = 0;
+    opened.refusal = Check(platform, opened.file.get(), !opened.isNew, opened.why);
+    if (opened.refusal != LogFileRefusal::None) opened.file.reset();
+    return opened;
+}
+
+}  // namespace
+
+std::string LogPathBeside(const std::string& path, const LocalTime& time, std::uint32_t processId) {
+    const std::size_t nameStart = path.find_last_of("\\/:") + 1;  // 0 when the path is a bare name
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot < nameStart) dot = path.size();
+    return path.substr(0, dot) + "-" + Digits(time.year, 10, 4) + Digits(time.month, 10, 2) +
+           Digits(time.day, 10, 2) + "-" + Digits(time.hour, 10, 2) + Digits(time.minute, 10, 2) +
+           Digits(time.second, 10, 2) + "-" + Digits(processId, 10) + path.substr(dot);
+}
+
+OpenedLogFile OpenLogFile(Platform& platform, const std::string& path) {
+    OpenedLogFile opened;
+    LogFileChoice& choice = opened.choice;
+    choice.named = path;
+    // One open that makes the file or finds it, so nobody can put one in place between a test and the open.
+    Checked named = OpenChecked(platform, path, kOpenAlways);
+    choice.refusal = named.refusal;
+    choice.why = named.why;
+    choice.error = named.error;
+    if (named.file) {
+        opened.file = std::move(named.file);
+        opened.isNew = named.isNew;
+        choice.written = path;
+        return opened;
+    }
+    if (named.refusal == LogFileRefusal::None || named.refusal == LogFileRefusal::NotADiskFile) return opened;
+    // A name of this run's own, made new: whatever is already there under it is left alone.
+    const std::string beside = LogPathBeside(path, platform.system.Now(), platform.system.ProcessId());
+    Checked fresh = OpenChecked(platform, beside, kCreateNew);
+    if (!fresh.file) return opened;
+    opened.file = std::move(fresh.file);
+    opened.isNew = true;
+    choice.written = beside;
+    return opened;
+}
+
+}  // namespace tilo
