@@ -826,6 +826,40 @@ def log_stop(prefix):
             "Exit code 2: refused before installing, nothing was written"], "the log's last lines")
 
 
+@scenario("log-planted-hard-link", "64")
+def log_planted_hard_link(prefix):
+    # Another user plants a hard link to a file of their choice where the log goes: in %TEMP% for /log and for a
+    # window station nobody sees (C:\Windows\Temp under SYSTEM), or where /log=PATH points. The updater never
+    # appends to it: the other file keeps its bytes, the log goes to a new file beside the link, and the update
+    # ends as it would without the link.
+    other = HARNESS_FOLDER + "\\planted-target.txt"
+    other_bytes = b"a file the updater must not write to\r\n"
+    with prefix.installation(package=OLDER_PACKAGE) as updater:
+        for way in ("/log", "/log=PATH", "own station"):
+            log = LOG if way == "/log=PATH" else temp_log(prefix)
+            planted = prefix.unix_path(log)
+            planted.parent.mkdir(parents=True, exist_ok=True)
+            for old in planted.parent.glob(planted.stem + "-*" + planted.suffix):
+                old.unlink()
+            prefix.unix_path(other).write_bytes(other_bytes)
+            planted.unlink(missing_ok=True)
+            planted.hardlink_to(prefix.unix_path(other))  # what CreateHardLinkA makes: Wine counts 2 links
+            if way == "own station":
+                code = run_on_own_station(prefix, updater, ["modest"])
+            else:
+                code = run_updater(prefix, updater, ["modest", "/log=" + LOG if way == "/log=PATH" else "/log"]).code
+            expect_equal(code, EXIT_INSTALLED, f"exit code ({way})")
+            expect_installed(prefix)
+            expect_equal(prefix.unix_path(other).read_bytes(), other_bytes, f"the linked file ({way})")
+            beside = list(planted.parent.glob(planted.stem + "-*" + planted.suffix))
+            expect_equal(len(beside), 1, f"new log files beside {log} ({way})")
+            expect_in_log(log_texts(prefix, log[:-len(planted.name)] + beside[0].name), [
+                f'The log file "{log}" is not written: it has 2 links; the log goes to "',
+                "Exit code 0: the package was installed"])
+            planted.unlink()
+            beside[0].unlink()
+
+
 @scenario("update-escaped-error", "64")
 def update_escaped_error(prefix):
     # A "TheLastRunFolder" that is no text raises an error that no step handles: it unwinds through the exe's
