@@ -161,13 +161,17 @@ def stand_in_host(prefix):
     # The stand-in host starts in its folder, holds "mavu.3bs" when asked, and quits on WM_QUIT.
     folder = "C:\\Program Files\\Tilo\\"
     prefix.prepare_host_folder(folder, package=b"mavu\x02\x00old")
-    host = prefix.start_host(folder, ["hold"])
-    lines = host.lines()
-    print(lines)
-    expect_equal(lines[0][:2], ["started", folder.rstrip("\\")], "start line (current directory)")
-    expect_equal(lines[1], ["ready", "holding"], "ready line")
-    expect_equal(prefix.stop_host(host), 0, "exit code")
-    expect_equal(host.lines()[-1], ["quit"], "last line")
+    try:
+        host = prefix.start_host(folder, ["hold"])
+        lines = host.lines()
+        print(lines)
+        expect_equal(lines[0][:2], ["started", folder.rstrip("\\")], "start line (current directory)")
+        expect_equal(lines[1], ["ready", "holding"], "ready line")
+        expect_equal(prefix.stop_host(host), 0, "exit code")
+        expect_equal(host.lines()[-1], ["quit"], "last line")
+    finally:
+        # The default folder with a tilo.exe would be found by every later run that expects no Tilo.
+        prefix.remove_installation(folder)
 
 
 # ---------------------------------------------------------------------------------------------- discovery and
@@ -403,7 +407,11 @@ def update_newer_installed_declined(prefix):
         expect_equal(run.code, EXIT_DECLINED, "exit code")
         expect_package(prefix, NEWER_PACKAGE, "after No")
         expect_equal(estimated_size(prefix), None, "EstimatedSize")
-        expect(not prefix.unix_path(HOST_LOG).exists(), "no host was started")
+        # A host of an earlier scenario that was still starting when that one ended may log its "quit" here.
+        host_log = prefix.unix_path(HOST_LOG)
+        started = [line for line in host_log.read_text().splitlines() if line.startswith("started")] \
+            if host_log.exists() else []
+        expect_equal(started, [], "hosts started")
 
 
 @scenario("update-host-missing", "64")
