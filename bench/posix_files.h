@@ -34,6 +34,7 @@ public:
     std::string OwnerSid(FileHandle) override { return {}; }
     bool Delete(const std::string&) override { return false; }
     bool MoveReplacing(const std::string&, const std::string&) override { return false; }
+    bool MoveWithFlags(const std::string&, const std::string&, std::uint32_t) override { return false; }
     bool SetCurrentDirectory(const std::string&) override { return false; }
     std::uint32_t LastError() override { return lastError_; }
 

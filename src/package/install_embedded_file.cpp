@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "package/pending_replacements.h"
 #include "platform/owned.h"
 
 namespace tilo {
@@ -29,25 +30,15 @@ std::string RunLetters(PseudoRandom& random) {
     return letters;
 }
 
-// "~mavu.3bs.abcdefgh.tmp" of any run, and "~mavu.3bs.tmp" of the updaters that used one name for every run.
-bool IsTemporaryFileOf(const std::string& name, const std::string& targetName) {
-    const std::string lower = LowerAscii(name);
-    const std::string stem = "~" + LowerAscii(targetName);
-    if (lower == stem + ".tmp") return true;
-    if (lower.size() != stem.size() + 1 + kRunLetters + 4 || lower.rfind(stem + ".", 0) != 0 ||
-        lower.compare(lower.size() - 4, 4, ".tmp") != 0)
-        return false;
-    const auto letters = lower.begin() + static_cast<std::ptrdiff_t>(stem.size() + 1);
-    return std::all_of(letters, letters + kRunLetters, [](char c) { return c >= 'a' && c <= 'z'; });
-}
-
 // What runs that were killed left behind. A run that is writing holds its file open, so the exclusive open
 // fails and the file stays; a file that nobody holds goes when the handle closes. A link of that name, which a
 // user may plant in a folder they can write, goes itself: it is opened as the link, never followed to a file
 // that the elevated updater would delete. A folder of that name is left alone (and cannot be opened as a file).
-void RemoveStaleTemporaryFiles(Files& files, const PathParts& target) {
+// A file that a pending replacement names (`pending`, lower case) waits for the restart.
+void RemoveStaleTemporaryFiles(Files& files, const PathParts& target, const std::vector<std::string>& pending) {
     for (const DirectoryEntry& entry : files.List(target.folder + "~" + target.name + "*.tmp")) {
         if ((entry.attributes & kFileAttributeDirectory) || !IsTemporaryFileOf(entry.name, target.name)) continue;
+        if (std::find(pending.begin(), pending.end(), LowerAscii(entry.name)) != pending.end()) continue;
         const OwnedFile stale(files, files.Open(target.folder + entry.name, kDelete, 0, kOpenExisting,
                                                 kFileFlagDeleteOnClose | kFileFlagOpenReparsePoint));
     }
@@ -132,27 +123,41 @@ private:
     bool lifted_ = false;
 };
 
+InstallResult Failure(std::uint32_t error, std::uint32_t bytes) {
+    InstallResult result;
+    result.error = error;
+    result.bytes = bytes;
+    return result;
+}
+
 InstallResult WriteAndReplace(Platform& platform, PseudoRandom& random, const std::string& name,
-                              const std::string& type, const std::string& targetPath) {
+                              const std::string& type, const std::string& targetPath, WhenHeld whenHeld) {
     Files& files = platform.files;
     const ResourceBytes package = platform.image.FindResource(name, type);
-    if (!package.found) return {InstallOutcome::Failed, 0, kErrorResourceNameNotFound};
-    RemoveStaleTemporaryFiles(files, SplitPath(targetPath));
+    if (!package.found) return Failure(kErrorResourceNameNotFound, 0);
+    // Which of the files beside the target are stale only the pending replacements tell; unread, all stay.
+    const PendingRenames pending = ReadPendingRenames(platform);
+    if (pending.usable)
+        RemoveStaleTemporaryFiles(files, SplitPath(targetPath), PendingTemporaryNames(platform, pending, targetPath));
 
     std::string temporaryPath;
     OwnedFile temporary = CreateTemporaryFile(files, random, targetPath, temporaryPath);
-    if (!temporary) return {InstallOutcome::Failed, 0, files.LastError(), package.size};
+    if (!temporary) return Failure(files.LastError(), package.size);
     if (!WriteAll(files, temporary.get(), package.data, package.size) || !files.Flush(temporary.get())) {
         const std::uint32_t error = files.LastError();
         temporary.reset();
         files.Delete(temporaryPath);
-        return {InstallOutcome::Failed, 0, error, package.size};
+        return Failure(error, package.size);
     }
     ReadOnlyLifted readOnly(files, targetPath);
     InstallResult result = ReplaceTarget(platform, temporaryPath, targetPath);
     result.bytes = package.size;
     temporary.reset();  // after a replacement the handle is that of the installed file
-    if (result.outcome != InstallOutcome::Installed) {
+    result.pendingProblem = pending.problem;
+    if (result.outcome == InstallOutcome::TargetLocked && whenHeld == WhenHeld::KeepBeside) {
+        result.besidePath = temporaryPath;
+        readOnly.PutBack();
+    } else if (result.outcome != InstallOutcome::Installed) {
         files.Delete(temporaryPath);
         readOnly.PutBack();
     }
@@ -161,17 +166,32 @@ InstallResult WriteAndReplace(Platform& platform, PseudoRandom& random, const st
 
 }  // namespace
 
+bool IsTemporaryFileOf(const std::string& name, const std::string& targetName) {
+    const std::string lower = LowerAscii(name);
+    const std::string stem = "~" + LowerAscii(targetName);
+    if (lower == stem + ".tmp") return true;
+    if (lower.size() != stem.size() + 1 + kRunLetters + 4 || lower.rfind(stem + ".", 0) != 0 ||
+        lower.compare(lower.size() - 4, 4, ".tmp") != 0)
+        return false;
+    const auto letters = lower.begin() + static_cast<std::ptrdiff_t>(stem.size() + 1);
+    return std::all_of(letters, letters + kRunLetters, [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+void ShowInstallError(Platform& platform, const SharedState& state, const std::string& targetPath) {
+    ShowErrorBilingual(platform, state, "Can't install file " + targetPath,
+                       "Не удается установить файл " + targetPath);
+}
+
 std::string TemporaryPathFor(const std::string& targetPath, const std::string& runLetters) {
     const PathParts target = SplitPath(targetPath);
     return target.folder + "~" + target.name + "." + runLetters + ".tmp";
 }
 
 InstallResult InstallEmbeddedFile(Platform& platform, SharedState& state, const std::string& name,
-                                  const std::string& type, const std::string& targetPath) {
-    const InstallResult result = WriteAndReplace(platform, state.Random, name, type, targetPath);
-    if (result.outcome != InstallOutcome::Installed)
-        ShowErrorBilingual(platform, state, "Can't install file " + targetPath,
-                           "Не удается установить файл " + targetPath);
+                                  const std::string& type, const std::string& targetPath, WhenHeld whenHeld) {
+    const InstallResult result = WriteAndReplace(platform, state.Random, name, type, targetPath, whenHeld);
+    if (result.outcome != InstallOutcome::Installed && result.besidePath.empty())
+        ShowInstallError(platform, state, targetPath);
     return result;
 }
 

@@ -38,6 +38,8 @@ inline constexpr std::uint32_t kFileTypeUnknown = 0;
 inline constexpr std::uint32_t kFileTypeDisk = 1;
 inline constexpr std::uint32_t kFileTypeChar = 2;
 inline constexpr std::uint32_t kFileTypePipe = 3;
+inline constexpr std::uint32_t kMoveFileReplaceExisting = 0x1u;
+inline constexpr std::uint32_t kMoveFileDelayUntilReboot = 0x4u;
 
 inline constexpr std::uint32_t kErrorSharingViolation = 32;
 inline constexpr std::uint32_t kErrorLockViolation = 33;
@@ -91,6 +93,8 @@ public:
     virtual bool Delete(const std::string& path) = 0;
     // MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH).
     virtual bool MoveReplacing(const std::string& from, const std::string& to) = 0;
+    // MoveFileExA(from, to, flags).
+    virtual bool MoveWithFlags(const std::string& from, const std::string& to, std::uint32_t flags) = 0;
     // SetCurrentDirectoryA.
     virtual bool SetCurrentDirectory(const std::string& path) = 0;
     // GetLastError after the last failed call above (and after Open, see there).

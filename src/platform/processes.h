@@ -2,6 +2,7 @@
 // Environment, child processes and the shell.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tilo {
 
@@ -11,6 +12,16 @@ inline constexpr std::uint16_t kSwHide = 0;
 inline constexpr int kSwShowNormal = 1;
 
 using ProcessHandle = std::uintptr_t;  // 0 is none
+
+inline constexpr std::uint32_t kErrorProcNotFound = 127;
+
+// A process that has a file open, as the Restart Manager names it.
+struct FileHolder {
+    std::uint32_t processId = 0;
+    std::string applicationName;  // strAppName, in the ANSI code page
+    std::uint32_t sessionId = 0;
+    std::string imagePath;        // the process's image file; empty when it cannot be asked (or the id was reused)
+};
 
 class Processes {
 public:
@@ -38,6 +49,12 @@ public:
     // call that failed, else S_OK (0): the shell took the request.
     virtual std::int32_t ShellExecuteThroughShell(const std::string& file, const std::string& parameters,
                                                   const std::string& directory, int show) = 0;
+    // The Restart Manager's holders of a file (rstrtmgr.dll, from the system folder): RmStartSession,
+    // RmRegisterResources(path), RmGetList (again with room for all while it answers ERROR_MORE_DATA),
+    // RmEndSession; for each holder OpenProcess and QueryFullProcessImageNameA, its creation time matched against
+    // the one the Restart Manager gave. 0, or the Windows error of the call that failed (ERROR_PROC_NOT_FOUND:
+    // no Restart Manager on this Windows).
+    virtual std::uint32_t ListFileHolders(const std::string& path, std::vector<FileHolder>& holders) = 0;
     // Whether the user is an administrator, as IsUserAnAdmin means it: the token is in the Administrators group.
     virtual bool IsUserAnAdmin() = 0;
 };

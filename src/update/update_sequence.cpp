@@ -1,10 +1,12 @@
 #include "update/update_sequence.h"
 
 #include "package/install_embedded_file.h"
+#include "package/pending_replacements.h"
 #include "update/host_discovery.h"
 #include "update/host_process.h"
 #include "update/host_start.h"
 #include "update/installation_size.h"
+#include "update/package_holders.h"
 #include "update/self_check.h"
 
 namespace tilo {
@@ -163,6 +165,7 @@ private:
         }
         if (!file) {
             log_.Add("The installed package " + installed + " stayed in use; its version cannot be read");
+            LogPackageHolders(platform_, installed, state_.HostFolder + "tilo.exe", log_);
             lang_.ShowLocalizedError(lang_.FormatTextBlock("filecantopen", {installed}));
             return UpdateOutcome::PackageLocked;
         }
@@ -208,13 +211,18 @@ private:
         state_.PackageFileName = stem;
         const std::string type = packageExtension_.empty() ? std::string() : packageExtension_.substr(1);
         const std::string target = state_.HostFolder + stem + "." + type;
-        const InstallResult result = InstallEmbeddedFile(platform_, state_, stem, type, target);
+        // Nobody answers a box in a silent run: a package that stays held is finished at the next restart.
+        const WhenHeld whenHeld = state_.FirstSwitch == "modest" ? WhenHeld::KeepBeside : WhenHeld::GiveUp;
+        const InstallResult result = InstallEmbeddedFile(platform_, state_, stem, type, target, whenHeld);
         LogInstallation(target, result);
         switch (result.outcome) {
         case InstallOutcome::Installed:
+            CancelPendingReplacementsOf(target);
             return UpdateOutcome::Installed;
         case InstallOutcome::TargetLocked:
-            return UpdateOutcome::PackageLocked;
+            LogPackageHolders(platform_, target, state_.HostFolder + "tilo.exe", log_);
+            if (result.besidePath.empty()) return UpdateOutcome::PackageLocked;
+            return FinishAtRestart(result.besidePath, target);
         case InstallOutcome::Failed:
             break;
         }
@@ -222,6 +230,8 @@ private:
     }
 
     void LogInstallation(const std::string& target, const InstallResult& result) {
+        if (!result.pendingProblem.empty())
+            log_.Add("Temporary files beside " + target + " kept: " + result.pendingProblem);
         const std::string what = target + ", " + std::to_string(result.bytes) + " bytes, " +
                                  std::to_string(result.attempts) + (result.attempts == 1 ? " attempt" : " attempts");
         if (result.outcome == InstallOutcome::Installed)
@@ -229,6 +239,37 @@ private:
         else
             log_.Add("Package not written: " + what + ", Windows error " + std::to_string(result.error) +
                      (result.outcome == InstallOutcome::TargetLocked ? " (the file stayed in use)" : ""));
+    }
+
+    // A restart must never put an older package over the one just installed.
+    void CancelPendingReplacementsOf(const std::string& target) {
+        const Cancellation cancellation = CancelPendingReplacements(platform_, target);
+        if (cancellation.cancelled > 0)
+            log_.Add("Pending replacement of " + target + " cancelled (" + std::to_string(cancellation.cancelled) +
+                     "), its file deleted");
+        if (!cancellation.problem.empty()) log_.Add("Pending replacements of " + target + ": " + cancellation.problem);
+    }
+
+    // The new package lies complete beside the held one: it replaces it at the next restart, or, where that
+    // cannot be arranged safely, goes, and the run ends as a held package always did.
+    UpdateOutcome FinishAtRestart(const std::string& beside, const std::string& target) {
+        const RestartReplacement replacement = ReplaceAtRestart(platform_, beside, target);
+        if (!replacement.scheduled) {
+            const std::string deleted = platform_.files.Delete(beside)
+                                            ? " deleted"
+                                            : " not deleted, Windows error " +
+                                                  std::to_string(platform_.files.LastError());
+            log_.Add("No replacement at the next restart: " + replacement.problem + "; " + beside + deleted);
+            ShowInstallError(platform_, state_, target);
+            return UpdateOutcome::PackageLocked;
+        }
+        log_.Add("Package written beside the held one: " + beside + " replaces " + target +
+                 " at the next restart; a restart completes the update" +
+                 (replacement.earlierCancelled > 0
+                      ? "; earlier replacements cancelled: " + std::to_string(replacement.earlierCancelled)
+                      : std::string()));
+        if (!replacement.problem.empty()) log_.Add("Pending replacements of " + target + ": " + replacement.problem);
+        return UpdateOutcome::InstalledAtRestart;
     }
 
     // The mapping of the host that was asked to quit stays open until here, and not a moment longer: a host
@@ -270,6 +311,7 @@ private:
 int ExitCodeOf(UpdateOutcome outcome) {
     switch (outcome) {
     case UpdateOutcome::Installed: return 0;
+    case UpdateOutcome::InstalledAtRestart: return kExitRestartCompletes;
     case UpdateOutcome::Declined: return 1;
     case UpdateOutcome::Refused: return 2;
     case UpdateOutcome::SelfCheckFailed: return 3;
@@ -287,6 +329,7 @@ std::string MeaningOfExitCode(int code) {
     case 3: return "the updater's own file is unreadable or changed, nothing was written";
     case 4: return "the installed package stayed in use, the old file is unchanged";
     case 5: return "the package could not be written, the old file is unchanged";
+    case kExitRestartCompletes: return "the package replaces the held one at the next restart";
     }
     return "an unexpected error stopped the run";
 }

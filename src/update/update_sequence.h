@@ -11,6 +11,7 @@ namespace tilo {
 // How a run ended; each has its own exit code (see the README).
 enum class UpdateOutcome {
     Installed,        // the package was written
+    InstalledAtRestart,  // the package is written beside the held one and replaces it at the next restart
     Declined,         // the user answered No
     Refused,          // registry, host, language files or rights: nothing was touched
     SelfCheckFailed,  // the updater's own file is unreadable or changed
@@ -22,6 +23,8 @@ int ExitCodeOf(UpdateOutcome outcome);
 // What an exit code tells, for the log.
 std::string MeaningOfExitCode(int code);
 inline constexpr int kExitUnexpectedError = 6;
+// ERROR_SUCCESS_REBOOT_REQUIRED, which distribution tools read as "installed, restart needed".
+inline constexpr int kExitRestartCompletes = 3010;
 
 // `hostMapping` keeps a running host's mapping open until the host is started again (or the process ends). Every
 // event goes to `log`; the host is started as `station` allows.

@@ -13,7 +13,53 @@ std::string Lower(std::string text) {
     return text;
 }
 
+std::string MultiSz(const std::vector<std::u16string>& strings) {
+    std::string bytes;
+    auto put = [&](char16_t unit) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    };
+    for (const std::u16string& text : strings) {
+        for (const char16_t unit : text) put(unit);
+        put(0);
+    }
+    put(0);
+    return bytes;
+}
+
+std::u16string Widened(const std::string& text) {
+    std::u16string wide;
+    for (const char c : text) wide += static_cast<char16_t>(static_cast<unsigned char>(c));
+    return wide;
+}
+
 namespace {
+
+// The strings of a REG_MULTI_SZ up to its final NUL (empty strings inside it included, as the pending renames
+// have them).
+std::vector<std::u16string> SplitMultiSz(const std::string& bytes) {
+    std::vector<std::u16string> strings;
+    std::u16string current;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        if (unit != 0) {
+            current += unit;
+        } else {
+            strings.push_back(current);
+            current.clear();
+        }
+    }
+    // The pairs end with one more NUL, which the loop read as an empty string.
+    if (strings.size() % 2 == 1 && strings.back().empty()) strings.pop_back();
+    return strings;
+}
+
+std::string Narrowed(const std::u16string& text) {
+    std::string narrow;
+    for (const char16_t unit : text) narrow += unit < 0x100 ? static_cast<char>(unit) : '?';
+    return narrow;
+}
 
 std::string Upper(std::string text) {
     for (char& c : text)
@@ -159,6 +205,32 @@ long FakeRegistry::SetDwordValue(RegistryKey key, const std::string& name, std::
     std::memcpy(bytes.data(), &value, 4);
     keys_[handle->second][Lower(name)] = {name, Value{kRegDword, bytes}};
     return kErrorSuccess;
+}
+
+long FakeRegistry::QueryWideValue(RegistryKey key, const std::string& name, std::uint32_t& type,
+                                  std::string& data) {
+    const long result = QueryValue(key, name, type, data);
+    EXPECT_TRUE(result != kErrorSuccess || (type != kRegSz && type != kRegExpandSz))
+        << name << ": the fake keeps REG_SZ in ANSI; read it with QueryValue";
+    return result;
+}
+
+long FakeRegistry::SetWideValue(RegistryKey key, const std::string& name, std::uint32_t type,
+                                const std::string& data) {
+    const auto handle = handles_.find(key);
+    EXPECT_NE(handle, handles_.end()) << "write to a key that is not open";
+    if (handle == handles_.end()) return 6;
+    if (failSetValue) return kErrorAccessDeniedLong;
+    keys_[handle->second][Lower(name)] = {name, Value{type, data}};
+    return kErrorSuccess;
+}
+
+long FakeRegistry::DeleteValue(RegistryKey key, const std::string& name) {
+    const auto handle = handles_.find(key);
+    EXPECT_NE(handle, handles_.end()) << "delete in a key that is not open";
+    if (handle == handles_.end()) return 6;
+    if (failSetValue) return kErrorAccessDeniedLong;
+    return keys_[handle->second].erase(Lower(name)) ? kErrorSuccess : kErrorFileNotFound;
 }
 
 void FakeRegistry::CloseKey(RegistryKey key) {
@@ -518,6 +590,27 @@ bool FakeFiles::MoveReplacing(const std::string& from, const std::string& to) {
     return true;
 }
 
+bool FakeFiles::MoveWithFlags(const std::string& from, const std::string& to, std::uint32_t flags) {
+    if (!(flags & kMoveFileDelayUntilReboot)) {
+        EXPECT_EQ(flags, kMoveFileReplaceExisting | 0x8u) << "only MoveReplacing's flags are modelled";
+        return MoveReplacing(from, to);
+    }
+    EXPECT_NE(registry_, nullptr) << "a delayed move needs the fake's registry";
+    if (failDelayedMoves) return Fail(*failDelayedMoves);
+    if (registry_ == nullptr || registry_->failSetValue) return Fail(kErrorAccessDenied);
+    auto full = [&](const std::string& path) {
+        const bool absolute = (path.size() >= 2 && path[1] == ':') || (!path.empty() && path[0] == '\\');
+        return Widened("\\??\\" + (absolute ? path : currentDirectory + path));
+    };
+    std::vector<std::u16string> strings;
+    if (const auto value = registry_->GetValue(kHkeyLocalMachine, kSessionManager, kPendingRenames))
+        strings = SplitMultiSz(value->data);
+    strings.push_back(full(from));
+    strings.push_back(to.empty() ? std::u16string() : ((flags & kMoveFileReplaceExisting) ? u"!" : u"") + full(to));
+    registry_->SetValue(kHkeyLocalMachine, kSessionManager, kPendingRenames, {kRegMultiSz, MultiSz(strings)});
+    return true;
+}
+
 bool FakeFiles::SetCurrentDirectory(const std::string& path) {
     if (!DirectoryExists(path)) return Fail(3);
     currentDirectory = path;
@@ -597,6 +690,12 @@ std::intptr_t FakeProcesses::ShellExecute(const std::string& verb, const std::st
     shellCalls.push_back({verb, file, parameters, directory, show, files_.currentDirectory});
     if (onShellExecute) onShellExecute(shellCalls.back());
     return files_.FileExists(file) ? 42 : 2;
+}
+
+std::uint32_t FakeProcesses::ListFileHolders(const std::string& path, std::vector<FileHolder>& found) {
+    holderQueries.push_back(path);
+    found = holdersError == 0 ? holders : std::vector<FileHolder>{};
+    return holdersError;
 }
 
 std::int32_t FakeProcesses::ShellExecuteThroughShell(const std::string& file, const std::string& parameters,
@@ -727,6 +826,31 @@ ResourceBytes FakeImage::FindResource(const std::string& name, const std::string
 
 bool FakeDigests::Sha256(const std::vector<std::span<const std::uint8_t>>& pieces, Sha256Digest& digest) {
     return available && real.Sha256(pieces, digest);
+}
+
+// ---------------------------------------------------------------- restart
+
+void Restart(FakeWindows& windows) {
+    windows.files.EndAllHolds();
+    const auto value = windows.registry.GetValue(kHkeyLocalMachine, kSessionManager, kPendingRenames);
+    if (!value) return;
+    const std::vector<std::u16string> strings = SplitMultiSz(value->data);
+    auto local = [](std::u16string path) { return Narrowed(path.rfind(u"\\??\\", 0) == 0 ? path.substr(4) : path); };
+    for (std::size_t i = 0; i + 1 < strings.size(); i += 2) {
+        const std::string source = local(strings[i]);
+        const std::u16string& target = strings[i + 1];
+        if (target.empty()) {
+            windows.files.Delete(source);
+        } else if (target[0] == u'!') {
+            windows.files.MoveReplacing(source, local(target.substr(1)));
+        } else if (!windows.files.Exists(local(target))) {
+            windows.files.MoveReplacing(source, local(target));
+        }
+    }
+    RegistryKey key = 0;
+    windows.registry.OpenKey(kHkeyLocalMachine, kSessionManager, kKeyAllAccess, key);
+    windows.registry.DeleteValue(key, kPendingRenames);
+    windows.registry.CloseKey(key);
 }
 
 }  // namespace tilo::fake

@@ -21,6 +21,11 @@ inline constexpr char kAdministratorsSidText[] = "S-1-5-32-544";
 // The account the fake process runs as, an administrator.
 inline constexpr char kOwnUserSid[] = "S-1-5-21-1004336348-1177238915-682003330-1001";
 
+// A REG_MULTI_SZ as RegSetValueExW stores it: each string in UTF-16 with its NUL, then one more NUL.
+std::string MultiSz(const std::vector<std::u16string>& strings);
+// The UTF-16 of an ANSI text, as the fake's code page 1252 widens it (Latin-1).
+std::u16string Widened(const std::string& text);
+
 // ---------------------------------------------------------------- registry
 class FakeRegistry : public Registry {
 public:
@@ -55,6 +60,11 @@ public:
     long CreateKey(RegistryRoot root, const std::string& path, std::uint32_t access, RegistryKey& key) override;
     long QueryValue(RegistryKey key, const std::string& name, std::uint32_t& type, std::string& data) override;
     long SetDwordValue(RegistryKey key, const std::string& name, std::uint32_t value) override;
+    // String values set through SetString hold ANSI bytes, as the A calls see them; REG_MULTI_SZ values hold
+    // UTF-16, as the W calls see them. Each kind is read only through its own calls.
+    long QueryWideValue(RegistryKey key, const std::string& name, std::uint32_t& type, std::string& data) override;
+    long SetWideValue(RegistryKey key, const std::string& name, std::uint32_t type, const std::string& data) override;
+    long DeleteValue(RegistryKey key, const std::string& name) override;
     void CloseKey(RegistryKey key) override;
 
 private:
@@ -84,6 +94,9 @@ public:
         std::uint32_t access, share, disposition, flags;
     };
 
+    // `registry` receives what MoveFileEx schedules for the next restart.
+    explicit FakeFiles(FakeRegistry* registry = nullptr) : registry_(registry) {}
+
     std::string currentDirectory = "C:\\";
     // The owner that files get when this process or AddFile makes them: an elevated token's default owner.
     std::string newFileOwner = kAdministratorsSidText;
@@ -93,6 +106,8 @@ public:
     // Bytes that writes may still store in all; a write beyond stores part and fails (a full disk).
     std::optional<std::uint64_t> spaceLeft;
     std::vector<std::string> deleted;
+    // Delayed moves fail with this error, as without the rights to Session Manager's key.
+    std::optional<std::uint32_t> failDelayedMoves;
 
     void AddFile(const std::string& path, const std::string& bytes, std::uint32_t attributes = kFileAttributeNormal);
     void AddDirectory(const std::string& path);
@@ -141,8 +156,15 @@ public:
     std::string OwnerSid(FileHandle file) override;
     bool Delete(const std::string& path) override;
     bool MoveReplacing(const std::string& from, const std::string& to) override;
+    // MOVEFILE_DELAY_UNTIL_REBOOT appends the pair to PendingFileRenameOperations as Windows and Wine write it
+    // ("\\??\\" paths, "!" before a target that may be replaced, no check of the source); it fails with access
+    // denied where the registry's writes fail, or as `failDelayedMoves` says. Without it, only MoveReplacing's
+    // flags are modelled.
+    bool MoveWithFlags(const std::string& from, const std::string& to, std::uint32_t flags) override;
     bool SetCurrentDirectory(const std::string& path) override;
     std::uint32_t LastError() override { return lastError_; }
+    // Every other process lets go of its files, as at a restart.
+    void EndAllHolds() { holds_.clear(); }
 
 private:
     struct Node {
@@ -171,6 +193,7 @@ private:
     void EraseName(const std::string& key);
     bool RefuseIfHeld(const std::string& key, bool forDelete);
     std::string ParentKey(const std::string& key) const;
+    FakeRegistry* registry_;
     bool Fail(std::uint32_t error) {
         lastError_ = error;
         return false;
@@ -243,6 +266,11 @@ public:
     std::vector<ShellCall> shellCalls;
     // Runs when ShellExecute starts a program, as that program's own start would.
     std::function<void(const ShellCall&)> onShellExecute;
+    // The Restart Manager's answer for every file: its error (kErrorProcNotFound: none on this Windows) and the
+    // holders it names; the paths it was asked about.
+    std::uint32_t holdersError = 0;
+    std::vector<FileHolder> holders;
+    std::vector<std::string> holderQueries;
     // The desktop shell's ShellExecute: its HRESULT (0 is S_OK) and the calls it had.
     std::int32_t desktopShellResult = 0;
     std::vector<ShellCall> desktopShellCalls;
@@ -259,6 +287,7 @@ public:
                                const std::string& directory, int show) override;
     std::int32_t ShellExecuteThroughShell(const std::string& file, const std::string& parameters,
                                           const std::string& directory, int show) override;
+    std::uint32_t ListFileHolders(const std::string& path, std::vector<FileHolder>& found) override;
     bool IsUserAnAdmin() override { return userIsAdmin; }
 
 private:
@@ -390,7 +419,7 @@ public:
 // ---------------------------------------------------------------- all of it
 struct FakeWindows {
     FakeRegistry registry;
-    FakeFiles files;
+    FakeFiles files{&registry};
     FakeDialogs dialogs;
     FakeProcesses processes{files};
     FakeHostSignals hostSignals;
@@ -400,5 +429,13 @@ struct FakeWindows {
     FakeSession session;
     Platform platform{registry, files, dialogs, processes, hostSignals, system, image, digests, session};
 };
+
+inline constexpr char kSessionManager[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+inline constexpr char kPendingRenames[] = "PendingFileRenameOperations";
+
+// A restart: other processes let go of their files, then the pending renames run in their order as Windows'
+// session manager (and Wine's wineboot -r) runs them: an empty target deletes, "!" replaces, a rename that
+// fails is skipped; the value goes.
+void Restart(FakeWindows& windows);
 
 }  // namespace tilo::fake

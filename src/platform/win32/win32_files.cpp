@@ -108,6 +108,10 @@ bool Win32Files::MoveReplacing(const std::string& from, const std::string& to) {
     return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) || Failed();
 }
 
+bool Win32Files::MoveWithFlags(const std::string& from, const std::string& to, std::uint32_t flags) {
+    return ::MoveFileExA(from.c_str(), to.c_str(), flags) || Failed();
+}
+
 bool Win32Files::SetCurrentDirectory(const std::string& path) {
     return ::SetCurrentDirectoryA(path.c_str()) || Failed();
 }

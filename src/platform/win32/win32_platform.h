@@ -15,6 +15,9 @@ public:
     long CreateKey(RegistryRoot root, const std::string& path, std::uint32_t access, RegistryKey& key) override;
     long QueryValue(RegistryKey key, const std::string& name, std::uint32_t& type, std::string& data) override;
     long SetDwordValue(RegistryKey key, const std::string& name, std::uint32_t value) override;
+    long QueryWideValue(RegistryKey key, const std::string& name, std::uint32_t& type, std::string& data) override;
+    long SetWideValue(RegistryKey key, const std::string& name, std::uint32_t type, const std::string& data) override;
+    long DeleteValue(RegistryKey key, const std::string& name) override;
     void CloseKey(RegistryKey key) override;
 };
 
@@ -36,6 +39,7 @@ public:
     std::string OwnerSid(FileHandle file) override;
     bool Delete(const std::string& path) override;
     bool MoveReplacing(const std::string& from, const std::string& to) override;
+    bool MoveWithFlags(const std::string& from, const std::string& to, std::uint32_t flags) override;
     bool SetCurrentDirectory(const std::string& path) override;
     std::uint32_t LastError() override { return lastError_; }
 
@@ -65,6 +69,7 @@ public:
                                const std::string& directory, int show) override;
     std::int32_t ShellExecuteThroughShell(const std::string& file, const std::string& parameters,
                                           const std::string& directory, int show) override;
+    std::uint32_t ListFileHolders(const std::string& path, std::vector<FileHolder>& holders) override;
     bool IsUserAnAdmin() override;
 };
 

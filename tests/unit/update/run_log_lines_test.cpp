@@ -131,8 +131,10 @@ TEST(RunLogOfAWholeRun, EachStopLeavesItsBoxAndExitCode) {
         {"installed package locked", [](FakeWindows& w) {
              w.files.AddFile(kInstalled, "mavu\x02\x01");
              w.files.HoldOpen(kInstalled, {kGenericRead, kFileShareRead, -1});
+             w.processes.holders = {{4242, "Tilo", 2, "C:\\PROGRAM FILES\\Tilo\\tilo.exe"}};
          },
          {"The installed package C:\\Program Files\\Tilo\\mavu.3bs stayed in use; its version cannot be read",
+          "Holders of C:\\Program Files\\Tilo\\mavu.3bs: process 4242 \"Tilo\" in session 2, Tilo of the host folder",
           "Window station visible (UOI_FLAGS 1)",
           "Shown box [Tilo update (test)] Cannot open C:\\Program Files\\Tilo\\mavu.3bs. -> OK",
           "Exit code 4: the installed package stayed in use, the old file is unchanged"}},
@@ -150,14 +152,35 @@ TEST(RunLogOfAWholeRun, EachStopLeavesItsBoxAndExitCode) {
           "CurrentVersion\\Uninstall\\Tilo (64-bit view)",
           "Tilo not started: the package was not written",
           "Exit code 5: the package could not be written, the old file is unchanged"}},
-        {"package held through every attempt", [](FakeWindows& w) {
+        {"package held through every attempt: replaced at the next restart", [](FakeWindows& w) {
              w.system.arguments.push_back("modest");
              w.files.AddFile(kInstalled, "mavu\x02\x00");
              w.files.HoldOpen(kInstalled, {kGenericRead, 0, -1});
          },
-         {"Shown box [Tilo update] Can't install file C:\\Program Files\\Tilo\\mavu.3bs -> OK",
+         {"Package not written: C:\\Program Files\\Tilo\\mavu.3bs, 5006 bytes, 17 attempts, Windows error 5 (the "
+          "file stayed in use)",
+          "Holders of C:\\Program Files\\Tilo\\mavu.3bs: the Restart Manager names none",
+          "Package written beside the held one: C:\\Program Files\\Tilo\\~mavu.3bs.zqttwxqc.tmp replaces "
+          "C:\\Program Files\\Tilo\\mavu.3bs at the next restart; a restart completes the update",
+          "Size record: \"EstimatedSize\" 7 KiB written to HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\"
+          "CurrentVersion\\Uninstall\\Tilo (64-bit view)",
+          "Tilo not started: no \"runapp\"",
+          "Exit code 3010: the package replaces the held one at the next restart"}},
+        {"package held, the pending renames cannot be rewritten safely", [](FakeWindows& w) {
+             w.system.arguments.push_back("modest");
+             w.files.AddFile(kInstalled, "mavu\x02\x00");
+             w.files.HoldOpen(kInstalled, {kGenericRead, 0, -1});
+             w.registry.SetValue(kHkeyLocalMachine, fake::kSessionManager, fake::kPendingRenames, {kRegMultiSz, "x"});
+         },
+         {"Temporary files beside C:\\Program Files\\Tilo\\mavu.3bs kept: PendingFileRenameOperations has an odd "
+          "number of bytes",
           "Package not written: C:\\Program Files\\Tilo\\mavu.3bs, 5006 bytes, 17 attempts, Windows error 5 (the "
           "file stayed in use)",
+          "Holders of C:\\Program Files\\Tilo\\mavu.3bs: the Restart Manager names none",
+          "No replacement at the next restart: PendingFileRenameOperations has an odd number of bytes; "
+          "C:\\Program Files\\Tilo\\~mavu.3bs.zqttwxqc.tmp deleted",
+          "Window station visible (UOI_FLAGS 1)",
+          "Shown box [Tilo update] Can't install file C:\\Program Files\\Tilo\\mavu.3bs -> OK",
           "Size record: \"EstimatedSize\" 2 KiB written to HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\"
           "CurrentVersion\\Uninstall\\Tilo (64-bit view)",
           "Tilo not started: no \"runapp\"",

@@ -58,11 +58,12 @@ TEST(RunUpdate, EndsAsTheUserAndTheInstallationDecide) {
          {}, 0, {}, true, true, true},
         {"runapp without modest asks", [](FakeWindows& w) { w.system.arguments = {"other", "runapp"}; },
          {6, 7}, 0, {kInstallAsk, kFinalQuestion}, true, true, false},
-        {"silent, package locked for good, host started all the same", [](FakeWindows& w) {
+        {"silent, package locked for good: finished at the next restart, host started all the same",
+         [](FakeWindows& w) {
              w.system.arguments = {"modest", "runapp"};
              w.files.AddFile(kInstalled, "old");
              w.files.HoldOpen(kInstalled, {kGenericRead, 0, -1});
-         }, {}, 4, {"Tilo update|Can't install file " + kInstalled}, false, true, true},
+         }, {}, 3010, {}, false, true, true},
     };
     for (const auto& row : cases) {
         Update update;

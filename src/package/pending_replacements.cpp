@@ -1,0 +1,241 @@
+#include "package/pending_replacements.h"
+
+#include "core/text.h"
+#include "package/install_embedded_file.h"
+#include "platform/owned.h"
+
+namespace tilo {
+namespace {
+
+constexpr char16_t kReplaceMark = u'!';
+
+std::string Utf8Of(const std::u16string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint32_t code = text[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
+        else if (code >= 0xD800 && code <= 0xDFFF)
+            code = 0xFFFD;
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Paths compared as Windows names them: letter case, forward slashes and doubled backslashes do not count.
+std::string Normalized(const std::string& path) {
+    std::string out;
+    for (const char c : path) {
+        const char d = c == '/' ? '\\' : LowerAsciiChar(c);
+        if (d == '\\' && !out.empty() && out.back() == '\\') continue;
+        out += d;
+    }
+    return out;
+}
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('\\') + 1); }
+
+struct Ours {
+    std::size_t index;
+    std::string name;  // the temporary file's name, lower case
+};
+
+std::vector<Ours> FindOurs(Platform& platform, const std::vector<PendingRename>& entries,
+                           const std::string& targetPath) {
+    const std::string target = Normalized(platform.system.ToUtf8(targetPath, kCpAcp));
+    if (target.empty()) return {};
+    const std::string sourcePrefix = "\\??\\" + FolderOf(target);
+    const std::string targetName = target.substr(FolderOf(target).size());
+    std::vector<Ours> ours;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (Normalized(Utf8Of(entries[i].target)) != "!\\??\\" + target) continue;
+        const std::string source = Normalized(Utf8Of(entries[i].source));
+        if (source.rfind(sourcePrefix, 0) != 0) continue;
+        const std::string name = source.substr(sourcePrefix.size());
+        if (name.find('\\') == std::string::npos && IsTemporaryFileOf(name, targetName)) ours.push_back({i, name});
+    }
+    return ours;
+}
+
+long WriteEntries(Platform& platform, const std::vector<PendingRename>& entries) {
+    RegistryKey opened = 0;
+    const long status =
+        platform.registry.OpenKey(kHkeyLocalMachine, kSessionManagerKey, kKeyQueryValue | kKeySetValue, opened);
+    if (status != kErrorSuccess) return status;
+    const OwnedKey key(platform.registry, opened);
+    if (entries.empty()) {
+        // No value at all, as after a restart: nothing tells a restart is due on our account.
+        const long deleted = platform.registry.DeleteValue(key.get(), kPendingRenamesValue);
+        return deleted == kErrorFileNotFound ? kErrorSuccess : deleted;
+    }
+    return platform.registry.SetWideValue(key.get(), kPendingRenamesValue, kRegMultiSz,
+                                          SerializePendingRenames(entries));
+}
+
+// Our entries of `targetPath` but the one of the file `keepName` go, with their files.
+Cancellation CancelOurs(Platform& platform, const PendingRenames& pending, const std::string& targetPath,
+                        const std::string& keepName) {
+    Cancellation result;
+    std::vector<Ours> cancel;
+    for (const Ours& ours : FindOurs(platform, pending.entries, targetPath))
+        if (ours.name != keepName) cancel.push_back(ours);
+    if (cancel.empty()) return result;
+    std::vector<PendingRename> kept;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < pending.entries.size(); ++i) {
+        if (next < cancel.size() && cancel[next].index == i)
+            ++next;
+        else
+            kept.push_back(pending.entries[i]);
+    }
+    if (const long status = WriteEntries(platform, kept))
+        result.problem = std::string(kPendingRenamesValue) + " cannot be written: Windows error " +
+                         std::to_string(status);
+    else
+        result.cancelled = static_cast<int>(cancel.size());
+    // Even where the entry stays, a restart without its file has nothing to put over the package.
+    for (const Ours& ours : cancel) {
+        const std::string path = FolderOf(targetPath) + ours.name;
+        if (!platform.files.Delete(path) && platform.files.LastError() != kErrorFileNotFound)
+            result.problem += (result.problem.empty() ? "" : "; ") + path + " cannot be deleted: Windows error " +
+                              std::to_string(platform.files.LastError());
+    }
+    return result;
+}
+
+}  // namespace
+
+PendingRenames ParsePendingRenames(long status, std::uint32_t type, const std::string& bytes) {
+    PendingRenames result;
+    const std::string name = kPendingRenamesValue;
+    if (status == kErrorFileNotFound) {
+        result.usable = true;
+        return result;
+    }
+    if (status != kErrorSuccess) {
+        result.problem = name + " cannot be read: Windows error " + std::to_string(status);
+        return result;
+    }
+    if (type != kRegMultiSz) {
+        result.problem = name + " is of type " + std::to_string(type) + ", not REG_MULTI_SZ";
+        return result;
+    }
+    if (bytes.size() % 2 != 0) {
+        result.problem = name + " has an odd number of bytes";
+        return result;
+    }
+    std::vector<std::u16string> strings;
+    std::u16string current;
+    bool ended = false;
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        if (ended) {
+            if (unit != 0) {
+                result.problem = name + " holds data after the end of its list";
+                return result;
+            }
+        } else if (unit != 0) {
+            current += unit;
+        } else if (current.empty() && strings.size() % 2 == 0) {
+            ended = true;  // an empty source ends the list
+        } else {
+            strings.push_back(std::move(current));
+            current.clear();
+        }
+    }
+    if (!current.empty()) {
+        result.problem = name + " ends inside a string";
+        return result;
+    }
+    if (strings.size() % 2 != 0) {
+        result.problem = name + " names a file without its target";
+        return result;
+    }
+    for (std::size_t i = 0; i < strings.size(); i += 2) result.entries.push_back({strings[i], strings[i + 1]});
+    result.usable = true;
+    return result;
+}
+
+std::string SerializePendingRenames(const std::vector<PendingRename>& entries) {
+    std::string bytes;
+    auto put = [&](const std::u16string& text) {
+        for (const char16_t unit : text) {
+            bytes += static_cast<char>(unit & 0xFF);
+            bytes += static_cast<char>(unit >> 8);
+        }
+        bytes.append(2, '\0');
+    };
+    for (const PendingRename& entry : entries) {
+        put(entry.source);
+        put(entry.target);
+    }
+    bytes.append(2, '\0');
+    return bytes;
+}
+
+PendingRenames ReadPendingRenames(Platform& platform) {
+    RegistryKey opened = 0;
+    const long status = platform.registry.OpenKey(kHkeyLocalMachine, kSessionManagerKey, kKeyQueryValue, opened);
+    if (status != kErrorSuccess) return ParsePendingRenames(status, 0, {});
+    const OwnedKey key(platform.registry, opened);
+    std::uint32_t type = 0;
+    std::string bytes;
+    const long queried = platform.registry.QueryWideValue(key.get(), kPendingRenamesValue, type, bytes);
+    return ParsePendingRenames(queried, type, bytes);
+}
+
+std::vector<std::string> PendingTemporaryNames(Platform& platform, const PendingRenames& pending,
+                                               const std::string& targetPath) {
+    std::vector<std::string> names;
+    for (const Ours& ours : FindOurs(platform, pending.entries, targetPath)) names.push_back(ours.name);
+    return names;
+}
+
+RestartReplacement ReplaceAtRestart(Platform& platform, const std::string& besidePath,
+                                    const std::string& targetPath) {
+    RestartReplacement result;
+    const PendingRenames before = ReadPendingRenames(platform);
+    if (!before.usable) {
+        result.problem = before.problem;
+        return result;
+    }
+    if (!platform.files.MoveWithFlags(besidePath, targetPath, kMoveFileDelayUntilReboot | kMoveFileReplaceExisting)) {
+        result.problem = "MoveFileEx cannot schedule the replacement: Windows error " +
+                         std::to_string(platform.files.LastError());
+        return result;
+    }
+    result.scheduled = true;
+    const PendingRenames after = ReadPendingRenames(platform);
+    if (!after.usable) {
+        result.problem = "earlier replacements stay: " + after.problem;
+        return result;
+    }
+    const std::string keep = LowerAscii(besidePath.substr(FolderOf(besidePath).size()));
+    const Cancellation earlier = CancelOurs(platform, after, targetPath, keep);
+    result.earlierCancelled = earlier.cancelled;
+    result.problem = earlier.problem;
+    return result;
+}
+
+Cancellation CancelPendingReplacements(Platform& platform, const std::string& targetPath) {
+    const PendingRenames pending = ReadPendingRenames(platform);
+    if (!pending.usable) return {0, pending.problem};
+    return CancelOurs(platform, pending, targetPath, {});
+}
+
+}  // namespace tilo

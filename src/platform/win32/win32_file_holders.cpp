@@ -1,0 +1,91 @@
+// Who holds a file open, as the Restart Manager knows it. rstrtmgr.dll (Vista on) is loaded only when a run
+// asks.
+#include "platform/win32/windows_api.h"
+
+#include <restartmanager.h>
+
+#include "platform/win32/code_pages.h"
+#include "platform/win32/system_library.h"
+#include "platform/win32/unique_handles.h"
+#include "platform/win32/win32_platform.h"
+
+namespace tilo::win32 {
+namespace {
+
+using RmStartSessionFunction = DWORD(WINAPI*)(DWORD*, DWORD, WCHAR*);
+using RmEndSessionFunction = DWORD(WINAPI*)(DWORD);
+using RmRegisterResourcesFunction = DWORD(WINAPI*)(DWORD, UINT, LPCWSTR*, UINT, RM_UNIQUE_PROCESS*, UINT, LPCWSTR*);
+using RmGetListFunction = DWORD(WINAPI*)(DWORD, UINT*, UINT*, RM_PROCESS_INFO*, DWORD*);
+using QueryFullProcessImageNameFunction = BOOL(WINAPI*)(HANDLE, DWORD, LPSTR, PDWORD);
+
+constexpr char kRestartManager[] = "rstrtmgr.dll";
+
+// A Restart Manager session, ended on every path.
+class RestartManagerSession {
+public:
+    RestartManagerSession() {
+        static const auto start = SystemFunction<RmStartSessionFunction>(kRestartManager, "RmStartSession");
+        WCHAR key[CCH_RM_SESSION_KEY + 1] = {};
+        result_ = start != nullptr ? start(&handle_, 0, key) : ERROR_PROC_NOT_FOUND;
+    }
+    ~RestartManagerSession() {
+        static const auto end = SystemFunction<RmEndSessionFunction>(kRestartManager, "RmEndSession");
+        if (result_ == ERROR_SUCCESS && end != nullptr) end(handle_);
+    }
+    RestartManagerSession(const RestartManagerSession&) = delete;
+    RestartManagerSession& operator=(const RestartManagerSession&) = delete;
+    DWORD Result() const { return result_; }
+    DWORD Handle() const { return handle_; }
+
+private:
+    DWORD handle_ = 0;
+    DWORD result_;
+};
+
+// The image of the process, when it is still the one the Restart Manager named (a process id may be reused).
+std::string ImageOf(const RM_UNIQUE_PROCESS& process) {
+    static const auto imageName = KernelFunction<QueryFullProcessImageNameFunction>("QueryFullProcessImageNameA");
+    if (imageName == nullptr) return {};
+    const UniqueHandle handle(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process.dwProcessId));
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!handle || !::GetProcessTimes(handle.get(), &created, &exited, &kernel, &user) ||
+        ::CompareFileTime(&created, &process.ProcessStartTime) != 0)
+        return {};
+    char path[MAX_PATH * 2];
+    DWORD size = sizeof path;
+    return imageName(handle.get(), 0, path, &size) ? std::string(path, size) : std::string();
+}
+
+}  // namespace
+
+std::uint32_t Win32Processes::ListFileHolders(const std::string& path, std::vector<FileHolder>& holders) {
+    static const auto registerResources =
+        SystemFunction<RmRegisterResourcesFunction>(kRestartManager, "RmRegisterResources");
+    static const auto getList = SystemFunction<RmGetListFunction>(kRestartManager, "RmGetList");
+    holders.clear();
+    const RestartManagerSession session;
+    if (session.Result() != ERROR_SUCCESS) return session.Result();
+    if (registerResources == nullptr || getList == nullptr) return ERROR_PROC_NOT_FOUND;
+    const std::wstring wide = Widen(path, CP_ACP);
+    LPCWSTR files[] = {wide.c_str()};
+    if (const DWORD error = registerResources(session.Handle(), 1, files, 0, nullptr, 0, nullptr)) return error;
+
+    std::vector<RM_PROCESS_INFO> found;
+    DWORD error = ERROR_MORE_DATA;
+    // The list may grow between the calls: ask again with room for what it said it needs.
+    for (int tries = 0; tries < 4 && error == ERROR_MORE_DATA; ++tries) {
+        UINT needed = 0;
+        UINT count = static_cast<UINT>(found.size());
+        DWORD reasons = 0;
+        error = getList(session.Handle(), &needed, &count, found.empty() ? nullptr : found.data(), &reasons);
+        if (error == ERROR_SUCCESS) found.resize(count);
+        else if (error == ERROR_MORE_DATA) found.resize(needed);
+    }
+    if (error != ERROR_SUCCESS) return error;
+    for (const RM_PROCESS_INFO& process : found)
+        holders.push_back({process.Process.dwProcessId, Narrow(std::wstring(process.strAppName), CP_ACP),
+                           process.TSSessionId, ImageOf(process.Process)});
+    return 0;
+}
+
+}  // namespace tilo::win32
