@@ -130,6 +130,23 @@ int HoldFileCommand(Platform&, const Arguments& arguments) {
     return 0;
 }
 
+// Holds the existing file PATH open for reading, sharing nothing, as a program that is not Tilo (a backup, an
+// antivirus, a hung second copy) does, until the file STOP exists; then lets go.
+int HoldUntilCommand(Platform&, const Arguments& arguments) {
+    const HANDLE file = CreateFileA(arguments[0].c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        std::printf("hold-failed: %lu\n", GetLastError());
+        return 1;
+    }
+    std::printf("holding\n");
+    std::fflush(stdout);
+    while (GetFileAttributesA(arguments[1].c_str()) == INVALID_FILE_ATTRIBUTES) Sleep(20);
+    CloseHandle(file);
+    std::printf("released\n");
+    return 0;
+}
+
 // The language reader's scan as this build runs it: the width it takes, and whether every width the
 // processor has finds what the byte scan finds.
 int LanguageScanCommand(Platform&, const Arguments&) {
@@ -179,6 +196,7 @@ const Command kCommands[] = {
     {"install-package", "TARGET", 1, InstallPackageCommand},
     {"copy-file", "SOURCE TARGET", 2, CopyFileCommand},
     {"hold-file", "PATH MS", 2, HoldFileCommand},
+    {"hold-until", "PATH STOP", 2, HoldUntilCommand},
     {"language-scan", "", 0, LanguageScanCommand},
     {"oem-to-char", "", 0, OemToCharCommand},
 };

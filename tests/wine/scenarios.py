@@ -12,6 +12,7 @@ import shutil
 import subprocess
 import sys
 import time
+from contextlib import contextmanager
 
 import winelib
 from check_exe import PeImage
@@ -962,6 +963,180 @@ def station_modest_runapp(prefix):
             f"Package written: {PACKAGE_TARGET}",
             "Tilo started in console session 1 as the user logged on there",
             "Exit code 0: the package was installed"])
+
+
+# ---------------------------------------------------------------------------------------------- a package that
+#                                                                                                stays held
+
+EXIT_PACKAGE_HELD, EXIT_RESTART_COMPLETES = 4, 3010
+SESSION_MANAGER = "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Session Manager"
+PENDING_RENAMES = "PendingFileRenameOperations"
+OTHER_PROGRAM = HARNESS_FOLDER + "\\other program\\"
+# Another program's work for the next restart, scheduled before ours: a deletion and a replacement.
+OTHER_PENDING = ["\\??\\" + OTHER_PROGRAM + "stale.tmp", "",
+                 "\\??\\" + OTHER_PROGRAM + "agent.new", "!\\??\\" + OTHER_PROGRAM + "agent.dll"]
+
+
+def multi_sz(strings):
+    """A REG_MULTI_SZ's bytes: each string in UTF-16 with its NUL, then one more NUL."""
+    return b"".join(text.encode("utf-16-le") + b"\0\0" for text in strings) + b"\0\0"
+
+
+def pending_renames(prefix):
+    """The (source, target) strings of PendingFileRenameOperations, in order; [] when there is none."""
+    value = prefix.reg_raw(SESSION_MANAGER, PENDING_RENAMES)
+    if value is None:
+        return []
+    expect_equal(value[0], 7, f"the type of {PENDING_RENAMES}")
+    parts, strings = value[1].decode("utf-16-le").split("\0"), []
+    while len(parts) >= 2 and parts[0]:  # an empty source ends the list
+        strings += parts[:2]
+        parts = parts[2:]
+    return strings
+
+
+def schedule_other_program(prefix):
+    """Another program's files and its pending entries (OTHER_PENDING); their raw bytes."""
+    folder = prefix.unix_path(OTHER_PROGRAM)
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
+    (folder / "stale.tmp").write_bytes(b"to be deleted at the restart")
+    (folder / "agent.new").write_bytes(b"the agent's new library")
+    (folder / "agent.dll").write_bytes(b"the agent's old library")
+    data = multi_sz(OTHER_PENDING)
+    prefix.import_reg(f'Windows Registry Editor Version 5.00\n\n[{SESSION_MANAGER}]\n'
+                      f'"{PENDING_RENAMES}"=hex(7):{",".join(f"{byte:02x}" for byte in data)}\n')
+    return data
+
+
+def expect_other_program_done(prefix):
+    folder = prefix.unix_path(OTHER_PROGRAM)
+    expect_equal(sorted(path.name for path in folder.iterdir()), ["agent.dll"], "the other program's files")
+    expect_equal((folder / "agent.dll").read_bytes(), b"the agent's new library", "the other program's library")
+
+
+def beside_package(prefix):
+    return sorted(path.name for path in prefix.unix_path(HOST_FOLDER).glob(PACKAGE_TEMPORARIES))
+
+
+def our_pending(name):
+    return ["\\??\\" + HOST_FOLDER + name, "!\\??\\" + PACKAGE_TARGET]
+
+
+class Holder:
+    """core-driver holding an existing file open for reading and sharing nothing, as a program that is not Tilo
+    does, until `release`."""
+
+    def __init__(self, prefix, path):
+        self.stop = prefix._scratch_file("release")
+        self.process, self.log = prefix.start(winelib.CORE_DRIVER, ["hold-until", path,
+                                                                    "Z:" + str(self.stop).replace("/", "\\")])
+        deadline = time.monotonic() + 30
+        while "holding" not in self.log.read_text(errors="replace"):
+            expect(self.process.poll() is None and time.monotonic() < deadline,
+                   f"the holder: {self.log.read_text()!r}")
+            time.sleep(0.02)
+
+    def release(self):
+        self.stop.touch()
+        try:
+            code = self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            winelib.stop_pid(self.process.pid)
+            raise AssertionError("the holder did not let go") from None
+        expect_equal(code, 0, "the holder's exit code")
+
+
+def run_updater_whole_code(prefix, updater, arguments):
+    """run_updater with the whole exit code, as a distribution agent reads it (GetExitCodeProcess)."""
+    run = prefix.run_answering(winelib.EXIT_CODE, [updater, *arguments], cwd=DOWNLOADS, watch="tilo-update.exe")
+    expect_equal(run.code, 0, f"exit-code.exe: {run.stdout!r}")
+    run.code = int(fields(run.stdout)["exit"])
+    print(f"tilo-update.exe {' '.join(arguments)}: exit code {run.code} after {run.seconds:.2f} s; boxes "
+          f"{[str(box) for box in run.boxes]}")
+    return run
+
+
+def held_run(prefix, updater, others):
+    """A silent run while another program holds the package: 3010, no box, the installed package as it was,
+    the carried one complete beside it, and its replacement pending after the other program's entries. The
+    name of the file beside."""
+    run = run_updater_whole_code(prefix, updater, ["modest", "/log=" + LOG])
+    expect_equal(run.code, EXIT_RESTART_COMPLETES, "exit code of a held run")
+    expect_boxes(run, [])
+    expect_equal(prefix.unix_path(PACKAGE_TARGET).read_bytes(), OLDER_PACKAGE, "the held package")
+    names = beside_package(prefix)
+    expect_equal(len(names), 1, f"files beside the package: {names}")
+    expect(prefix.unix_path(HOST_FOLDER + names[0]).read_bytes() == winelib.CARRIED_PACKAGE.read_bytes(),
+           "the file beside the package is the carried package")
+    expect_equal(pending_renames(prefix), OTHER_PENDING + our_pending(names[0]), "the pending renames")
+    expect_in_log(log_texts(prefix, LOG)[-6:], [
+        f"Holders of {PACKAGE_TARGET}: the Restart Manager names none",  # Wine's Restart Manager names nobody
+        f"Package written beside the held one: {HOST_FOLDER}{names[0]} replaces {PACKAGE_TARGET} at the next "
+        "restart; a restart completes the update",
+        "Exit code 3010: the package replaces the held one at the next restart"])
+    return names[0]
+
+
+@contextmanager
+def held_package(prefix):
+    """An installation whose package another program holds, beside that program's pending work; the updater,
+    the other program's pending bytes and the holder. Whatever is left pending goes at the end."""
+    fresh_log(prefix)
+    try:
+        with prefix.installation(package=OLDER_PACKAGE) as updater:
+            others = schedule_other_program(prefix)
+            holder = Holder(prefix, PACKAGE_TARGET)
+            try:
+                yield updater, others, holder
+            finally:
+                holder.stop.touch()
+    finally:
+        prefix.run("reg", ["delete", SESSION_MANAGER, "/v", PENDING_RENAMES, "/f"])
+        shutil.rmtree(prefix.unix_path(OTHER_PROGRAM), ignore_errors=True)
+
+
+def expect_restart_installs(prefix):
+    prefix.restart()
+    expect_package(prefix, winelib.CARRIED_PACKAGE.read_bytes(), "after the restart")
+    expect_other_program_done(prefix)
+    expect_equal(prefix.reg_raw(SESSION_MANAGER, PENDING_RENAMES), None, "pending renames after the restart")
+
+
+@scenario("held-package-restart", "64")
+def held_package_restart(prefix):
+    # Another program holds the package through the whole silent run: 3010, and `wineboot -r` (Wine's restart)
+    # then leaves the carried package in place, nothing beside it, and the other program's work done.
+    with held_package(prefix) as (updater, others, holder):
+        held_run(prefix, updater, others)
+        holder.release()
+        expect_restart_installs(prefix)
+
+
+@scenario("held-package-twice", "64")
+def held_package_twice(prefix):
+    # Two held runs leave one pending replacement, the second run's; one restart installs it.
+    with held_package(prefix) as (updater, others, holder):
+        first = held_run(prefix, updater, others)
+        second = held_run(prefix, updater, others)
+        expect(first != second, f"the second run wrote a file of its own: {second}")
+        holder.release()
+        expect_restart_installs(prefix)
+
+
+@scenario("held-package-then-direct", "64")
+def held_package_then_direct(prefix):
+    # A held run, then the holder ends and a second run installs at once: nothing of ours is pending any more,
+    # the other program's entries are as it wrote them, and a restart does not touch the package.
+    with held_package(prefix) as (updater, others, holder):
+        held_run(prefix, updater, others)
+        holder.release()
+        run = run_updater_whole_code(prefix, updater, ["modest", "/log=" + LOG])
+        expect_equal(run.code, EXIT_INSTALLED, "exit code once the holder is gone")
+        expect_installed(prefix)
+        expect_equal(prefix.reg_raw(SESSION_MANAGER, PENDING_RENAMES), (7, others), "the pending renames")
+        expect_in_log(log_texts(prefix, LOG)[-4:], [f"Pending replacement of {PACKAGE_TARGET} cancelled (1)"])
+        expect_restart_installs(prefix)
 
 
 # ---------------------------------------------------------------------------------------------- main

@@ -28,6 +28,7 @@ BOXBOT = TEST_PROGRAMS / "boxbot.exe"
 STAND_IN_HOST = TEST_PROGRAMS / "tilo.exe"
 CORE_DRIVER = TEST_PROGRAMS / "core-driver.exe"
 WRITE_BYTES = TEST_PROGRAMS / "write-bytes.exe"
+EXIT_CODE = TEST_PROGRAMS / "exit-code.exe"
 LANGUAGE_DIR = SOURCE_DIR / "demo" / "language"
 
 # Where the harness keeps its programs and scratch files inside a prefix.
@@ -342,11 +343,13 @@ class Prefix:
             raise HarnessError(f"{program} {' '.join(arguments)} did not end within {timeout} s")
         return Run(code, log.read_text(errors="replace"), seconds=seconds, started_at=started_at)
 
-    def run_answering(self, program, arguments=(), answers=(), cwd=None, env=None, timeout=60, observe=False):
-        """Runs a program while boxbot watches for its message boxes: it records each box (caption, text) and
-        answers them with the button ids of `answers` in turn; a box beyond them is closed with OK, or else No,
-        and shows in the result. With `observe`, boxbot only records and a person answers."""
-        exe = Path(str(program).replace("\\", "/")).name
+    def run_answering(self, program, arguments=(), answers=(), cwd=None, env=None, timeout=60, observe=False,
+                      watch=None):
+        """Runs a program while boxbot watches for its message boxes (or for those of the program named `watch`,
+        which it starts): it records each box (caption, text) and answers them with the button ids of `answers`
+        in turn; a box beyond them is closed with OK, or else No, and shows in the result. With `observe`,
+        boxbot only records and a person answers."""
+        exe = watch or Path(str(program).replace("\\", "/")).name
         stop = self._scratch_file("stop")
         stop_windows = "Z:" + str(stop).replace("/", "\\")
         mode = ["observe"] if observe else [str(a) for a in answers]
@@ -496,6 +499,33 @@ class Prefix:
                 data = parts[2] if len(parts) == 3 else ""
                 return parts[1], int(data, 16) if parts[1] == "REG_DWORD" else data
         return None
+
+    def reg_raw(self, key, name):
+        """(type, bytes) of a value stored in hex form by `reg export` (REG_MULTI_SZ as hex(7), its UTF-16 as it
+        is), or None when it is missing."""
+        exported = self._scratch_file("export").with_suffix(".reg")
+        if self.run("reg", ["export", key, "Z:" + str(exported).replace("/", "\\"), "/y"]).code != 0:
+            return None
+        lines = exported.read_bytes().decode("utf-16").replace("\r\n", "\n").split("\n")
+        header = "[" + key.lower() + "]"
+        in_key = False
+        for index, line in enumerate(lines):
+            if line.startswith("["):
+                in_key = line.lower() == header
+            elif in_key and line.lower().startswith(f'"{name.lower()}"=hex('):
+                data = line.split("=", 1)[1]
+                while data.endswith("\\"):
+                    index += 1
+                    data = data[:-1] + lines[index].strip()
+                kind, _, numbers = data.partition(":")
+                return int(kind[4:-1], 16), bytes(int(number, 16) for number in numbers.split(",") if number)
+        return None
+
+    def restart(self):
+        """A restart as Wine has one: `wineboot -r` performs the pending file renames (and removes the value)."""
+        run = self.run("wineboot", ["-r"], timeout=120)
+        if run.code != 0:
+            raise HarnessError(f"wineboot -r failed: {run.stdout}")
 
     def reg_key_exists(self, key, view=None):
         return self.run("reg", ["query", key] + _view(view)).code == 0
