@@ -123,10 +123,11 @@ private:
     bool lifted_ = false;
 };
 
-InstallResult Failure(std::uint32_t error, std::uint32_t bytes) {
+InstallResult Failure(std::uint32_t error, std::uint32_t bytes, const std::string& pendingProblem = {}) {
     InstallResult result;
     result.error = error;
     result.bytes = bytes;
+    result.pendingProblem = pendingProblem;
     return result;
 }
 
@@ -142,12 +143,12 @@ InstallResult WriteAndReplace(Platform& platform, PseudoRandom& random, const st
 
     std::string temporaryPath;
     OwnedFile temporary = CreateTemporaryFile(files, random, targetPath, temporaryPath);
-    if (!temporary) return Failure(files.LastError(), package.size);
+    if (!temporary) return Failure(files.LastError(), package.size, pending.problem);
     if (!WriteAll(files, temporary.get(), package.data, package.size) || !files.Flush(temporary.get())) {
         const std::uint32_t error = files.LastError();
         temporary.reset();
         files.Delete(temporaryPath);
-        return Failure(error, package.size);
+        return Failure(error, package.size, pending.problem);
     }
     ReadOnlyLifted readOnly(files, targetPath);
     InstallResult result = ReplaceTarget(platform, temporaryPath, targetPath);
