@@ -22,12 +22,14 @@ int LoggedDialogs::Box(const std::string& text, const std::string& caption, std:
                        std::uint32_t codePage, Show show) {
     const bool question = (style & kMbTypeMask) == kMbYesNo;
     const std::string what = (question ? "question [" : "box [") + caption + "] " + text;
-    if (!station_.IsVisible()) {
+    // "/quiet" settles it without asking user32 about the station.
+    if (quiet_ || !station_.IsVisible()) {
         log_.Add("Not shown " + what + (question ? " -> counts as No" : ""), codePage);
         return question ? kIdNo : kIdOk;
     }
+    log_.Add("Showing " + what, codePage);
     const int answer = show();
-    log_.Add("Shown " + what + " -> " + AnswerName(answer), codePage);
+    log_.Add("Answered: " + AnswerName(answer));
     return answer;
 }
 

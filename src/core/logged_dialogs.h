@@ -1,6 +1,7 @@
 #pragma once
-// Every box of the run through one door: each is written to the run log, and where nobody can see the window
-// station none is shown at all (a process there would wait forever on it); a question then counts as No.
+// Every box of the run through one door: each is written to the run log before it is shown (a run that waits
+// on a box names it) and its answer after it. With "/quiet", or where nobody can see the window station (a
+// process there would wait forever on it), none is shown at all; a question then counts as No.
 #include "core/run_log.h"
 #include "core/window_station.h"
 #include "platform/dialogs.h"
@@ -9,8 +10,8 @@ namespace tilo {
 
 class LoggedDialogs final : public Dialogs {
 public:
-    LoggedDialogs(Dialogs& shown, SystemQueries& system, WindowStation& station, RunLog& log)
-        : shown_(shown), system_(system), station_(station), log_(log) {}
+    LoggedDialogs(Dialogs& shown, SystemQueries& system, WindowStation& station, RunLog& log, bool quiet)
+        : shown_(shown), system_(system), station_(station), log_(log), quiet_(quiet) {}
 
     int MessageBoxA(const std::string& text, const std::string& caption, std::uint32_t style) override;
     int MessageBoxExA(const std::string& text, const std::string& caption, std::uint32_t style,
@@ -25,6 +26,7 @@ private:
     SystemQueries& system_;
     WindowStation& station_;
     RunLog& log_;
+    const bool quiet_;
 };
 
 }  // namespace tilo

@@ -3,6 +3,19 @@
 #include "core/errors.h"
 
 namespace tilo {
+namespace {
+
+std::string TypeName(std::uint32_t type) {
+    switch (type) {
+    case kRegBinary: return "REG_BINARY";
+    case kRegDword: return "REG_DWORD";
+    case 7: return "REG_MULTI_SZ";
+    case 11: return "REG_QWORD";
+    }
+    return std::to_string(type);
+}
+
+}  // namespace
 
 void RegistryObject::SetRoot(RegistryRoot root) {
     if (root != root_) CloseKey();
@@ -16,6 +29,7 @@ bool RegistryObject::OpenKey(const std::string& path, bool create) {
                                : registry_.OpenKey(root_, path, access_, key);
     if (result != kErrorSuccess) return false;
     key_ = OwnedKey(registry_, key);
+    path_ = path;
     return true;
 }
 
@@ -34,10 +48,12 @@ std::string RegistryObject::ReadString(const std::string& name) {
     if (result == kErrorFileNotFound) return {};
     if (result != kErrorSuccess)
         throw RegistryError("The registry value \"" + name + "\" cannot be read.",
-                            "Не удаётся прочитать значение реестра \"" + name + "\".");
+                            "Не удаётся прочитать значение реестра \"" + name + "\".",
+                            KeyName() + ", Windows error " + std::to_string(result));
     if (type != kRegSz && type != kRegExpandSz)
         throw RegistryError("The registry value \"" + name + "\" is not a text value.",
-                            "Значение реестра \"" + name + "\" не является строкой.");
+                            "Значение реестра \"" + name + "\" не является строкой.",
+                            KeyName() + ", value type " + TypeName(type));
     if (const auto end = data.find('\0'); end != std::string::npos) data.resize(end);
     return data;
 }
@@ -45,7 +61,13 @@ std::string RegistryObject::ReadString(const std::string& name) {
 void RegistryObject::WriteInteger(const std::string& name, std::int32_t value) {
     if (!key_ || registry_.SetDwordValue(key_.get(), name, static_cast<std::uint32_t>(value)) != kErrorSuccess)
         throw RegistryError("The registry value \"" + name + "\" cannot be written.",
-                            "Не удаётся записать значение реестра \"" + name + "\".");
+                            "Не удаётся записать значение реестра \"" + name + "\".", KeyName());
+}
+
+std::string RegistryObject::KeyName() const {
+    if (!key_) return "no key open";
+    return std::string(root_ == kHkeyLocalMachine ? "key HKEY_LOCAL_MACHINE\\" : "key HKEY_CURRENT_USER\\") + path_ +
+           (root_ == kHkeyLocalMachine && (access_ & kKeyWow64_64Key) ? " (64-bit view)" : "");
 }
 
 }  // namespace tilo

@@ -29,10 +29,14 @@ public:
     void CloseKey() { key_.reset(); }
 
 private:
+    // The open key as regedit shows it, for the log.
+    std::string KeyName() const;
+
     Registry& registry_;
     std::uint32_t access_;
     RegistryRoot root_ = kHkeyCurrentUser;
     OwnedKey key_;
+    std::string path_;
 };
 
 // Closes the registry object's key when the scope ends, on every path.

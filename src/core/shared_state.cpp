@@ -19,12 +19,17 @@ bool IsRussianLocale(std::uint32_t localeId) {
     return std::find(kRussianSpeaking.begin(), kRussianSpeaking.end(), localeId) != kRussianSpeaking.end();
 }
 
+void ShowBilingual(Platform& platform, const SharedState& state, const std::string& english,
+                   const std::string& russian, std::uint32_t style) {
+    if (state.RussianLocale)
+        platform.dialogs.MessageBoxExA(russian, state.CaptionRussian, style, kLanguageRussianNeutral);
+    else
+        platform.dialogs.MessageBoxA(english, state.CaptionEnglish, style);
+}
+
 void ShowErrorBilingual(Platform& platform, const SharedState& state, const std::string& english,
                         const std::string& russian) {
-    if (state.RussianLocale)
-        platform.dialogs.MessageBoxExA(russian, state.CaptionRussian, kErrorBoxStyle, kLanguageRussianNeutral);
-    else
-        platform.dialogs.MessageBoxA(english, state.CaptionEnglish, kErrorBoxStyle);
+    ShowBilingual(platform, state, english, russian, kErrorBoxStyle);
 }
 
 void OpenSettingsKey(SharedState& state) {

@@ -13,6 +13,9 @@ namespace tilo {
 
 inline const std::string kWindowsCurrentVersionPath = "Software\\Microsoft\\Windows\\CurrentVersion\\";
 inline const std::string kMakerPath = "Software\\Vesk's\\";
+// The captions of the hard-coded boxes; a language file replaces the Russian one with its "progname".
+inline constexpr char kCaptionEnglish[] = "Tilo update";
+inline constexpr char kCaptionRussian[] = "Обновление программы \"Тило\"";
 
 // Where HostFolder came from, for the run log.
 enum class HostFolderOrigin { ProgramFilesDefault, UninstallEntry, LastRunFolder };
@@ -45,7 +48,10 @@ struct SharedState {
 // True for the Russian-speaking locale ids, compared whole.
 bool IsRussianLocale(std::uint32_t localeId);
 
-// The hard-coded error box: Russian through MessageBoxExA with language 25 on Russian locales, else English.
+// A hard-coded box: Russian through MessageBoxExA with language 25 on Russian locales, else English.
+void ShowBilingual(Platform& platform, const SharedState& state, const std::string& english,
+                   const std::string& russian, std::uint32_t style);
+// The hard-coded error box.
 void ShowErrorBilingual(Platform& platform, const SharedState& state, const std::string& english,
                         const std::string& russian);
 

@@ -19,7 +19,8 @@ void WindowStation::CheckAtStart() {
     const std::uint32_t session = platform_.session.ProcessSessionId();
     const std::string desktop = platform_.session.StartupDesktop();
     log_.Add("Session " + (session == kNoSession ? std::string("unknown") : std::to_string(session)) +
-             ", started on desktop \"" + desktop + "\"");
+             (desktop.empty() ? std::string(", started on the default desktop (none named)")
+                              : ", started on desktop \"" + desktop + "\""));
     // Only WinSta0 can ever be shown to a user.
     const auto backslash = desktop.find('\\');
     if (backslash != std::string::npos && LowerAscii(desktop.substr(0, backslash)) != "winsta0")

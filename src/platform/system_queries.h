@@ -56,6 +56,9 @@ public:
     virtual std::uint32_t AnsiCodePageOf(std::uint32_t localeId) = 0;
     // MultiByteToWideChar(codePage) then WideCharToMultiByte(CP_UTF8); empty when the text does not convert.
     virtual std::string ToUtf8(const std::string& text, std::uint32_t codePage) = 0;
+    // FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, code, language 0), as Windows
+    // wrote it (line end included); empty when Windows has no text for the code.
+    virtual std::string ErrorText(std::uint32_t code) = 0;
 };
 
 }  // namespace tilo

@@ -17,14 +17,25 @@ std::string Unquoted(std::string value) {
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
     for (const std::string& argument : arguments) {
+        if (argument == "-?") {
+            line.usageAsked = true;
+            continue;
+        }
         if (argument.empty() || argument.front() != '/') {
             line.switches.push_back(argument);
             continue;
         }
-        const auto equals = argument.find('=');
-        const std::string name = LowerAscii(argument.substr(1, equals == std::string::npos ? equals : equals - 1));
+        // The name ends at the first "=" or ":" ("/log=PATH" and "/log:PATH" alike).
+        const auto separator = argument.find_first_of("=:");
+        const std::string name =
+            LowerAscii(argument.substr(1, separator == std::string::npos ? separator : separator - 1));
+        const bool hasValue = separator != std::string::npos;
         if (name == "log")
-            line.logPath = equals == std::string::npos ? std::string() : Unquoted(argument.substr(equals + 1));
+            line.logPath = hasValue ? Unquoted(argument.substr(separator + 1)) : std::string();
+        else if (name == "quiet" && !hasValue)
+            line.quiet = true;
+        else if ((name == "?" || name == "help") && !hasValue)
+            line.usageAsked = true;
         else
             line.unknownOptions.push_back(argument);
     }

@@ -9,8 +9,13 @@ namespace tilo {
 
 struct CommandLine {
     std::vector<std::string> switches;    // the arguments that are no option, in their order
-    std::optional<std::string> logPath;   // "/log" (empty: the default file) or "/log=PATH"
+    std::optional<std::string> logPath;   // "/log" (empty: the default file), "/log=PATH" or "/log:PATH"
+    bool quiet = false;                   // "/quiet": no box at all
+    bool usageAsked = false;              // "/?", "/help" or "-?"
     std::vector<std::string> unknownOptions;
+
+    // An unknown option shows the usage too: a mistyped option must never start an update.
+    bool ShowsUsage() const { return usageAsked || !unknownOptions.empty(); }
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

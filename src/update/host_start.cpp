@@ -1,6 +1,7 @@
 #include "update/host_start.h"
 
 #include "core/text.h"
+#include "core/windows_error.h"
 #include "update/host_process.h"
 
 namespace tilo {
@@ -18,8 +19,8 @@ HostStartWay StartInConsoleSession(Platform& platform, const std::string& host, 
     const std::uint32_t error = platform.session.StartAsSessionUser(session, host, "\"" + host + "\"", folder,
                                                                     kInteractiveDesktop, kSwShowNormal);
     if (error != 0) {
-        log.Add("Tilo not started: no user of console session " + std::to_string(session) +
-                " could start it (Windows error " + std::to_string(error) + ")");
+        log.Add("Tilo not started: no user of console session " + std::to_string(session) + " could start it (" +
+                WindowsError(platform.system, error) + ")");
         return HostStartWay::NotStarted;
     }
     log.Add("Tilo started in console session " + std::to_string(session) + " as the user logged on there");

@@ -8,49 +8,67 @@
 #include "core/run_log.h"
 #include "core/shared_state.h"
 #include "core/window_station.h"
+#include "core/windows_error.h"
 #include "lang/lang_unit.h"
 #include "update/command_line.h"
 #include "update/own_version.h"
 #include "update/start_up.h"
 #include "update/update_sequence.h"
+#include "update/usage.h"
 
 namespace tilo {
 namespace {
 
-// The run's first lines: who runs, how it was called, on which Windows, and where its log goes.
-void StartLog(Platform& platform, RunLog& log, WindowStation& station, const std::string& windows) {
-    const auto arguments = platform.system.CommandLineArguments();
-    const CommandLine commandLine = ParseCommandLine(arguments);
-    log.Add("tilo-update.exe " + OwnVersion(platform.image) + ", command line: " + QuotedArguments(arguments));
-    log.Add("Windows: " + windows + "; token elevated: " + (platform.session.TokenIsElevated() ? "yes" : "no"));
-    for (const std::string& option : commandLine.unknownOptions) log.Add("Unknown option ignored: " + option);
+// "/log" chooses the log file; "/quiet" without it the default one, as a run that nobody watches needs one.
+void ChooseLogFile(Platform& platform, RunLog& log, const CommandLine& commandLine) {
     if (commandLine.logPath) {
         const std::string path =
             commandLine.logPath->empty() ? DefaultLogPath(platform.processes) : *commandLine.logPath;
         // A refused file is explained by the log itself.
         if (!log.WriteTo(path) && log.Choice().refusal == LogFileRefusal::None)
-            log.Add("The log file \"" + path + "\" cannot be written (Windows error " +
-                    std::to_string(log.Choice().error) + ")");
+            log.Add("The log file \"" + path + "\" cannot be written (" +
+                    WindowsError(platform.system, log.Choice().error) + ")");
+    } else if (commandLine.quiet) {
+        log.WriteToDefaultFile();
     }
+}
+
+// One line that says how the run was asked to go.
+std::string RunSummary(const SharedState& state, const CommandLine& commandLine, const RunLog& log) {
+    std::string mode = "interactive (asks before it installs)";
+    if (state.FirstSwitch == "modest")
+        mode = state.SecondSwitch == "runapp" ? "silent (modest), then Tilo is started (runapp)"
+                                              : "silent (modest), Tilo is not started";
+    const std::string file = !log.FileChosen() ? "none asked for" : log.Path().empty() ? "none written" : log.Path();
+    return "Mode: " + mode + "; boxes: " + (commandLine.quiet ? "none (/quiet)" : "shown") + "; log file: " + file;
+}
+
+// The run's first lines after the command line: on which Windows, how the run goes, where its log goes.
+void StartLog(Platform& platform, RunLog& log, WindowStation& station, const std::string& windows,
+              const SharedState& state, const CommandLine& commandLine) {
+    log.Add("Windows: " + windows + "; token elevated: " + (platform.session.TokenIsElevated() ? "yes" : "no"));
+    ChooseLogFile(platform, log, commandLine);
+    log.Add(RunSummary(state, commandLine, log));
     station.CheckAtStart();
 }
 
-int RunLogged(Platform& platform, RunLog& log, WindowStation& station) {
+int RunLogged(Platform& platform, RunLog& log, WindowStation& station, const CommandLine& commandLine) {
     SharedState state;
     const std::string windows = InitSharedState(platform, state);
-    StartLog(platform, log, station, windows);
+    StartLog(platform, log, station, windows, state, commandLine);
     state.PackageNameKey = "diduvud";
     state.PackageFileName = "mavu.3bs";
     state.PackageVersion = 1;
     LangUnit lang(platform, state);
     OwnedKernelHandle hostMapping;
     // Errors that no step of the update handles end here: one clear box, never a crash dialog.
-    std::string english, russian;
+    std::string english, russian, detail;
     try {
         return ExitCodeOf(RunUpdate(platform, state, lang, hostMapping, log, station));
     } catch (const UpdaterError& error) {
         english = error.English();
         russian = error.Russian();
+        if (!error.Detail().empty()) detail = " (" + error.Detail() + ")";
     } catch (const std::bad_alloc&) {
         english = "There is not enough memory to go on.";
         russian = "Недостаточно памяти.";
@@ -58,6 +76,7 @@ int RunLogged(Platform& platform, RunLog& log, WindowStation& station) {
         english = "An unexpected error occurred.";
         russian = "Произошла непредвиденная ошибка.";
     }
+    log.Add("Stopped by an unexpected error: " + english + detail);
     state.SharedRegistry->CloseKey();
     ShowErrorBilingual(platform, state, english + "\r\nThe update has stopped.",
                        russian + "\r\nОбновление остановлено.");
@@ -68,12 +87,22 @@ int RunLogged(Platform& platform, RunLog& log, WindowStation& station) {
 
 int RunProgramEntry(Platform& platform) {
     RunLog log(platform);
+    const auto arguments = platform.system.CommandLineArguments();
+    const CommandLine commandLine = ParseCommandLine(arguments);
+    log.Add("tilo-update.exe " + OwnVersion(platform.image) + ", command line: " + QuotedArguments(arguments));
     WindowStation station(platform, log);
     // Every box of the run goes through the log, and is kept from a window station that nobody sees.
-    LoggedDialogs dialogs(platform.dialogs, platform.system, station, log);
+    LoggedDialogs dialogs(platform.dialogs, platform.system, station, log, commandLine.quiet);
     Platform logged{platform.registry, platform.files, dialogs,          platform.processes, platform.hostSignals,
                     platform.system,   platform.image, platform.digests, platform.session};
-    const int code = RunLogged(logged, log, station);
+    int code = 0;
+    if (commandLine.ShowsUsage()) {
+        ChooseLogFile(platform, log, commandLine);
+        station.CheckAtStart();
+        code = ShowUsage(logged, commandLine, log);
+    } else {
+        code = RunLogged(logged, log, station, commandLine);
+    }
     log.Add("Exit code " + std::to_string(code) + ": " + MeaningOfExitCode(code));
     return code;
 }

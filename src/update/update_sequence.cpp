@@ -1,5 +1,6 @@
 #include "update/update_sequence.h"
 
+#include "core/windows_error.h"
 #include "package/install_embedded_file.h"
 #include "package/pending_replacements.h"
 #include "update/host_discovery.h"
@@ -42,9 +43,9 @@ public:
             if (const auto stop = CompareWithInstalledCopy()) return *stop;
             if (!AskToInstall()) return UpdateOutcome::Declined;
         } else {
-            log_.Add("Silent update: carried package version " + state_.PackageVersionText +
-                     ", the installed copy is not compared");
+            LogInstalledVersion();
         }
+        LogWhetherHostQuit();
         const UpdateOutcome outcome = Install();
         LogSizeRecord(RecordInstallationSize(platform_, state_));
         if (silentMode) {
@@ -70,8 +71,8 @@ private:
         packageIs3bs_ = packageExtension_.find("3bs") != std::string::npos;
         state_.PackageVersionText = std::to_string(state_.PackageVersion);
         state_.HostName = "Tilo";
-        state_.CaptionRussian = "Обновление программы \"Тило\"";
-        state_.CaptionEnglish = "Tilo update";
+        state_.CaptionRussian = kCaptionRussian;
+        state_.CaptionEnglish = kCaptionEnglish;
     }
 
     // The uninstall entry as an administrator finds it in regedit.
@@ -116,7 +117,11 @@ private:
     }
 
     bool HostIsInstalled() {
-        if (platform_.files.FileExists(state_.HostFolder + "tilo.exe")) return true;
+        const std::string host = state_.HostFolder + "tilo.exe";
+        if (platform_.files.FileExists(host)) return true;
+        log_.Add("Tilo is not installed: " + (platform_.files.DirectoryExists(state_.HostFolder)
+                                                  ? "no file " + host
+                                                  : "the host folder " + state_.HostFolder + " does not exist"));
         ShowErrorBilingual(platform_, state_, "There's no Tilo installed.\r\nPlease install the program first.",
                            "Нет установленной программы \"Тило\"!\r\nПожалуйста, сначала установите её.");
         return false;
@@ -131,6 +136,39 @@ private:
         const WindowHandle window = platform_.hostSignals.FindWindowByClass("TTiloMainForm");
         if (window) platform_.hostSignals.PostMessage(window, kWmQuit, 0, 0);
         log_.Add(window ? "Tilo is running: asked to quit" : "Tilo is running, but its window was not found");
+        hostAskedToQuit_ = window != 0;
+    }
+
+    // Whether Tilo went: its window tells (its mapping cannot, as the updater itself keeps it open).
+    void LogWhetherHostQuit() {
+        if (!hostAskedToQuit_) return;
+        log_.Add(platform_.hostSignals.FindWindowByClass("TTiloMainForm")
+                     ? "Tilo's window is still there as the package write starts: the write waits for it"
+                     : "Tilo has quit: its window is gone as the package write starts");
+    }
+
+    // A silent run asks nothing, yet the log says what it replaces: one look at the installed copy, no wait.
+    void LogInstalledVersion() {
+        const std::string installed = state_.HostFolder + state_.PackageFileName;
+        if (!platform_.files.FileExists(installed)) {
+            log_.Add("No installed package " + installed + "; carried version " + state_.PackageVersionText);
+            return;
+        }
+        OwnedFile file(platform_.files,
+                       platform_.files.Open(installed, kGenericRead, kFileShareRead | kFileShareWrite | kFileShareDelete,
+                                            kOpenExisting, kFileAttributeNormal));
+        if (!file) {
+            log_.Add("The installed package's version cannot be read without waiting (" +
+                     WindowsError(platform_.system, platform_.files.LastError()) + "); carried version " +
+                     state_.PackageVersionText);
+            return;
+        }
+        const std::int32_t installedVersion = ReadInstalledVersion(file.get());
+        log_.Add("Installed package version " + std::to_string(installedVersion) + ", carried version " +
+                 state_.PackageVersionText);
+        if (installedVersion > state_.PackageVersion)
+            log_.Add("Warning: the installed package is newer than the carried one and is replaced (modest asks "
+                     "no question)");
     }
 
     bool OwnImageIsIntact() {
@@ -237,8 +275,8 @@ private:
         if (result.outcome == InstallOutcome::Installed)
             log_.Add("Package written: " + what);
         else
-            log_.Add("Package not written: " + what + ", Windows error " + std::to_string(result.error) +
-                     (result.outcome == InstallOutcome::TargetLocked ? " (the file stayed in use)" : ""));
+            log_.Add("Package not written: " + what + ", " + WindowsError(platform_.system, result.error) +
+                     (result.outcome == InstallOutcome::TargetLocked ? "; the file stayed in use" : ""));
     }
 
     // A restart must never put an older package over the one just installed.
@@ -257,8 +295,8 @@ private:
         if (!replacement.scheduled) {
             const std::string deleted = platform_.files.Delete(beside)
                                             ? " deleted"
-                                            : " not deleted, Windows error " +
-                                                  std::to_string(platform_.files.LastError());
+                                            : " not deleted, " +
+                                                  WindowsError(platform_.system, platform_.files.LastError());
             log_.Add("No replacement at the next restart: " + replacement.problem + "; " + beside + deleted);
             ShowInstallError(platform_, state_, target);
             return UpdateOutcome::PackageLocked;
@@ -304,6 +342,7 @@ private:
     WindowStation& station_;
     std::string packageExtension_;
     bool packageIs3bs_ = false;
+    bool hostAskedToQuit_ = false;
 };
 
 }  // namespace
@@ -330,6 +369,7 @@ std::string MeaningOfExitCode(int code) {
     case 4: return "the installed package stayed in use, the old file is unchanged";
     case 5: return "the package could not be written, the old file is unchanged";
     case kExitRestartCompletes: return "the package replaces the held one at the next restart";
+    case kExitUsage: return "the usage was shown, nothing was done";
     }
     return "an unexpected error stopped the run";
 }

@@ -25,6 +25,9 @@ std::string MeaningOfExitCode(int code);
 inline constexpr int kExitUnexpectedError = 6;
 // ERROR_SUCCESS_REBOOT_REQUIRED, which distribution tools read as "installed, restart needed".
 inline constexpr int kExitRestartCompletes = 3010;
+// ERROR_INVALID_COMMAND_LINE: "/?" or an option the updater does not know; nothing was done. A Windows error
+// number, as distribution tools read them, and one no stop of the update uses.
+inline constexpr int kExitUsage = 1639;
 
 // `hostMapping` keeps a running host's mapping open until the host is started again (or the process ends). Every
 // event goes to `log`; the host is started as `station` allows.

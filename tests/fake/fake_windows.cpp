@@ -621,6 +621,7 @@ bool FakeFiles::SetCurrentDirectory(const std::string& path) {
 // ---------------------------------------------------------------- dialogs
 
 int FakeDialogs::Answer() {
+    if (whileShown) whileShown(shown.back());
     if (answers.empty()) return 1;
     const int answer = answers.front();
     answers.pop_front();
@@ -733,6 +734,7 @@ WindowHandle FakeHostSignals::FindWindowByClass(const std::string& className) {
 bool FakeHostSignals::PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                                   std::intptr_t lParam) {
     posts.push_back({window, message, wParam, lParam});
+    if (onPost) onPost(posts.back());
     return true;
 }
 
@@ -793,6 +795,18 @@ std::string FakeSystem::ToUtf8(const std::string& text, std::uint32_t codePage) 
         }
     }
     return utf8;
+}
+
+std::string FakeSystem::ErrorText(std::uint32_t code) {
+    switch (code) {
+    case 2: return "The system cannot find the file specified.\r\n";
+    case 3: return "The system cannot find the path specified.\r\n";
+    case 5: return "Access is denied.\r\n";
+    case 32: return "The process cannot access the file because it is being used by another process.\r\n";
+    case 112: return "There is not enough space on the disk.\r\n";
+    case 1008: return "An attempt was made to reference a token that does not exist.\r\n";
+    }
+    return {};
 }
 
 // ---------------------------------------------------------------- session

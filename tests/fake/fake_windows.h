@@ -225,6 +225,8 @@ public:
     std::vector<Box> shown;
     // Answers in order; an empty script answers IDOK (1), which is no Yes.
     std::deque<int> answers;
+    // Runs while a box is up, before it is answered.
+    std::function<void(const Box&)> whileShown;
 
     int MessageBoxA(const std::string& text, const std::string& caption, std::uint32_t style) override;
     int MessageBoxExA(const std::string& text, const std::string& caption, std::uint32_t style,
@@ -308,6 +310,8 @@ public:
     std::set<std::string> mappings;                // names of mappings that other processes hold
     std::map<std::string, WindowHandle> windows;   // top-level windows by class
     std::vector<Post> posts;
+    // Runs for each posted message, as the window's process would on receiving it.
+    std::function<void(const Post&)> onPost;
     std::vector<std::string> windowSearches;
     int OpenHandleCount() const { return static_cast<int>(open_.size()); }
     // A mapping exists while another process or a handle of this one holds it.
@@ -364,6 +368,9 @@ public:
     std::uint32_t AnsiCodePageOf(std::uint32_t localeId) override;
     // 1251's letters and 1252's Latin-1 part (CP_ACP is 1252 here); other code pages do not convert.
     std::string ToUtf8(const std::string& text, std::uint32_t codePage) override;
+    // The English texts of the error codes the tests meet, as Windows' list of system error codes spells them,
+    // with FormatMessage's line end; nothing for other codes.
+    std::string ErrorText(std::uint32_t code) override;
 };
 
 // ---------------------------------------------------------------- session

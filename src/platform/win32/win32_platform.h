@@ -97,6 +97,7 @@ public:
     std::uint32_t ProcessId() override;
     std::uint32_t AnsiCodePageOf(std::uint32_t localeId) override;
     std::string ToUtf8(const std::string& text, std::uint32_t codePage) override;
+    std::string ErrorText(std::uint32_t code) override;
 };
 
 class Win32OwnImage final : public OwnImage {

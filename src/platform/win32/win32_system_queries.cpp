@@ -78,4 +78,11 @@ std::string Win32SystemQueries::ToUtf8(const std::string& text, std::uint32_t co
     return Recode(text, codePage, CP_UTF8);
 }
 
+std::string Win32SystemQueries::ErrorText(std::uint32_t code) {
+    char text[512] = {};
+    const DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                          text, sizeof text, nullptr);
+    return std::string(text, length);
+}
+
 }  // namespace tilo::win32

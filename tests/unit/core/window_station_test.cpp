@@ -19,7 +19,7 @@ struct Station {
     FakeWindows windows;
     RunLog log{windows.platform};
     WindowStation station{windows.platform, log};
-    LoggedDialogs dialogs{windows.dialogs, windows.system, station, log};
+    LoggedDialogs dialogs{windows.dialogs, windows.system, station, log, false};
 
     Station() {
         windows.files.AddDirectory("C:\\Temp");
@@ -74,6 +74,12 @@ TEST(WindowStation, TheKernelDecidesWhereItCanAndUser32OnlyWhenAsked) {
 TEST(LoggedDialogs, ShowsAndLogsEveryBoxWhereItCanBeSeen) {
     Station s;
     s.windows.dialogs.answers = {kIdYes, 7, kIdOk};
+    // A run that waits on a box has the box in its log file already.
+    ASSERT_TRUE(s.log.WriteTo(kDefaultLog));
+    std::vector<std::string> fileWhileShown;
+    s.windows.dialogs.whileShown = [&](const fake::FakeDialogs::Box&) {
+        fileWhileShown.push_back(*s.windows.files.Contents(kDefaultLog));
+    };
     EXPECT_EQ(s.dialogs.MessageBoxExA("Install?\r\nNow", "Question", 0x42024, 1033), kIdYes);
     EXPECT_EQ(s.dialogs.MessageBoxExA("Нет файла", "Обновление", 0x200010, 25), 7);
     EXPECT_EQ(s.dialogs.MessageBoxA("There's no Tilo installed.", "Tilo update", 0x200010), kIdOk);
@@ -81,11 +87,33 @@ TEST(LoggedDialogs, ShowsAndLogsEveryBoxWhereItCanBeSeen) {
     EXPECT_EQ(s.windows.dialogs.shown[1].language, 25);
     EXPECT_EQ(s.Texts(), (std::vector<std::string>{
                              "Window station visible (UOI_FLAGS 1)",
-                             "Shown question [Question] Install? | Now -> Yes",
-                             Utf8(u8"Shown box [Обновление] Нет файла -> No"),
-                             "Shown box [Tilo update] There's no Tilo installed. -> OK",
+                             "Showing question [Question] Install? | Now",
+                             "Answered: Yes",
+                             Utf8(u8"Showing box [Обновление] Нет файла"),
+                             "Answered: No",
+                             "Showing box [Tilo update] There's no Tilo installed.",
+                             "Answered: OK",
                          }));
-    EXPECT_FALSE(s.log.FileChosen());
+    ASSERT_EQ(fileWhileShown.size(), 3u);
+    for (std::size_t box = 0; box < 3; ++box) {
+        const std::string& file = fileWhileShown[box];
+        const std::string last = file.substr(file.rfind(" [4711] ", file.size() - 2) + 8);
+        EXPECT_EQ(last, s.Texts()[1 + 2 * box] + "\r\n") << "the log's last line while box " << box << " is up";
+    }
+}
+
+TEST(LoggedDialogs, QuietShowsNoBoxAndAsksNothingOfTheStation) {
+    Station s;
+    LoggedDialogs quiet{s.windows.dialogs, s.windows.system, s.station, s.log, true};
+    s.windows.dialogs.answers = {kIdYes};
+    EXPECT_EQ(quiet.MessageBoxExA("Install?", "Question", 0x42024, 1033), kIdNo);
+    EXPECT_EQ(quiet.MessageBoxA("There's no Tilo installed.", "Tilo update", 0x200010), kIdOk);
+    EXPECT_TRUE(s.windows.dialogs.shown.empty());
+    EXPECT_EQ(s.windows.session.stationQueries, 0) << "/quiet needs no user32";
+    EXPECT_EQ(s.Texts(), (std::vector<std::string>{
+                             "Not shown question [Question] Install? -> counts as No",
+                             "Not shown box [Tilo update] There's no Tilo installed.",
+                         }));
 }
 
 TEST(LoggedDialogs, ShowsNothingWhereNobodySeesAndAQuestionCountsAsNo) {

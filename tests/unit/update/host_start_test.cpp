@@ -31,7 +31,8 @@ TEST(StartHostAsUser, TakesTheWayTheStationAndTheTokenAllow) {
         {"invisible: the console user", true, 0, 0u, 3, 0, 0, 0, 1,
          "Tilo started in console session 3 as the user logged on there"},
         {"invisible, nobody logged on", false, 0, 0u, 1, 1008, 0, 0, 1,
-         "Tilo not started: no user of console session 1 could start it (Windows error 1008)"},
+         "Tilo not started: no user of console session 1 could start it (Windows error 1008 (An attempt was made to "
+         "reference a token that does not exist))"},
         {"invisible, no console session", false, 0, 0u, kNoSession, 0, 0, 0, 0,
          "Tilo not started: no session is attached to the console"},
     };

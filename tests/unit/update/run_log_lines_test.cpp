@@ -47,17 +47,20 @@ TEST(RunLogOfAWholeRun, NamesEveryStepOfASilentUpdate) {
     update.windows.system.arguments = {"modest", "runapp", "/log=" + kLog};
     update.windows.hostSignals.mappings.insert("tilo_memfile");
     update.windows.hostSignals.windows["TTiloMainForm"] = 0x77;
+    update.windows.hostSignals.onPost = [&](const auto&) { update.windows.hostSignals.windows.clear(); };
     EXPECT_EQ(update.Run(), 0);
     EXPECT_EQ(update.LogTexts(kLog), (std::vector<std::string>{
         "tilo-update.exe 2.3.4.5, command line: modest runapp /log=C:\\Logs\\run.log",
         "Windows: Windows 7 Professional 64-bit Service Pack 1; token elevated: no",
+        "Mode: silent (modest), then Tilo is started (runapp); boxes: shown; log file: C:\\Logs\\run.log",
         "Session 1, started on desktop \"WinSta0\\Default\"",
         "Host folder C:\\Program Files\\Tilo\\ from the uninstall entry HKEY_LOCAL_MACHINE\\Software\\Microsoft\\"
         "Windows\\CurrentVersion\\Uninstall\\Tilo (64-bit view); administrator: yes",
         "Language file english.lng, language id 1033",
         "Tilo is running: asked to quit",
         "Self-check: the updater's file is intact",
-        "Silent update: carried package version 1, the installed copy is not compared",
+        "No installed package C:\\Program Files\\Tilo\\mavu.3bs; carried version 1",
+        "Tilo has quit: its window is gone as the package write starts",
         "Package written: C:\\Program Files\\Tilo\\mavu.3bs, 5006 bytes, 1 attempt",
         "Size record: \"EstimatedSize\" 7 KiB written to HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\"
         "CurrentVersion\\Uninstall\\Tilo (64-bit view)",
@@ -75,16 +78,19 @@ TEST(RunLogOfAWholeRun, NamesTheQuestionsTheirAnswersAndTheVersions) {
     update.windows.dialogs.answers = {6, 6, 7};
     EXPECT_EQ(update.Run(), 0);
     const auto texts = update.LogTexts(kLog);
-    const std::vector<std::string> tail(texts.begin() + 7, texts.end());
+    const std::vector<std::string> tail(texts.begin() + 8, texts.end());
     EXPECT_EQ(tail, (std::vector<std::string>{
         "Installed package version 5, carried version 1",
         "Window station visible (UOI_FLAGS 1)",
-        "Shown question [Question] A newer mavu.3bs is installed. | Replace it? -> Yes",
-        "Shown question [Question] Live update will install Sound pack 1. | Go on? -> Yes",
+        "Showing question [Question] A newer mavu.3bs is installed. | Replace it?",
+        "Answered: Yes",
+        "Showing question [Question] Live update will install Sound pack 1. | Go on?",
+        "Answered: Yes",
         "Package written: C:\\Program Files\\Tilo\\mavu.3bs, 5006 bytes, 1 attempt",
         "Size record: \"EstimatedSize\" 7 KiB written to HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\"
         "CurrentVersion\\Uninstall\\Tilo (64-bit view)",
-        "Shown question [Live update] Live update (Sound pack 1) is done. |  | Start Tilo now? -> No",
+        "Showing question [Live update] Live update (Sound pack 1) is done. |  | Start Tilo now?",
+        "Answered: No",
         "Tilo not started: the answer was No",
         "Exit code 0: the package was installed",
     }));
@@ -102,31 +108,40 @@ TEST(RunLogOfAWholeRun, EachStopLeavesItsBoxAndExitCode) {
          },
          {"Session 1, started on desktop \"WinSta0\\Default\"",
           "Window station visible (UOI_FLAGS 1)",
-          "Shown box [Tilo update] No access to system registry -> OK",
+          "Showing box [Tilo update] No access to system registry",
+          "Answered: OK",
           "Exit code 2: refused before installing, nothing was written"}},
         {"no language files", [](FakeWindows& w) { w.files.Remove(kHost + "language\\english.lng"); },
          {"Window station visible (UOI_FLAGS 1)",
-          "Shown box [Tilo update] Can't work with no english.lng file! | Please reinstall the program. -> OK",
+          "Showing box [Tilo update] Can't work with no english.lng file! | Please reinstall the program.",
+          "Answered: OK",
           "Exit code 2: refused before installing, nothing was written"}},
         {"no tilo.exe", [](FakeWindows& w) { w.files.Remove(kHost + "tilo.exe"); },
-         {"Shown box [Tilo update] There's no Tilo installed. | Please install the program first. -> OK",
+         {"Tilo is not installed: no file C:\\Program Files\\Tilo\\tilo.exe",
+          "Window station visible (UOI_FLAGS 1)",
+          "Showing box [Tilo update] There's no Tilo installed. | Please install the program first.",
+          "Answered: OK",
           "Exit code 2: refused before installing, nothing was written"}},
         {"last-run folder", [](FakeWindows& w) {
              w.registry.SetString(kHkeyCurrentUser, kSettings, "TheLastRunFolder", "D:\\Elsewhere");
          },
          {"Host folder D:\\Elsewhere\\ from \"TheLastRunFolder\"",
+          "Tilo is not installed: the host folder D:\\Elsewhere\\ does not exist",
           "Window station visible (UOI_FLAGS 1)",
-          "Shown box [Tilo update] There's no Tilo installed. | Please install the program first. -> OK",
+          "Showing box [Tilo update] There's no Tilo installed. | Please install the program first.",
+          "Answered: OK",
           "Exit code 2: refused before installing, nothing was written"}},
         {"no administrator", [](FakeWindows& w) { w.processes.userIsAdmin = false; },
          {"Language file english.lng, language id 1033",
           "Window station visible (UOI_FLAGS 1)",
-          "Shown box [Tilo update (test)] Administrator rights | are needed. -> OK",
+          "Showing box [Tilo update (test)] Administrator rights | are needed.",
+          "Answered: OK",
           "Exit code 2: refused before installing, nothing was written"}},
         {"own file changed", [](FakeWindows& w) { w.files.AddFile(w.image.modulePath, "MZ not stamped"); },
          {"Self-check: the updater's file was changed after the build",
           "Window station visible (UOI_FLAGS 1)",
-          "Shown box [Tilo update (test)] The updater is damaged. -> OK",
+          "Showing box [Tilo update (test)] The updater is damaged.",
+          "Answered: OK",
           "Exit code 3: the updater's own file is unreadable or changed, nothing was written"}},
         {"installed package locked", [](FakeWindows& w) {
              w.files.AddFile(kInstalled, "mavu\x02\x01");
@@ -136,18 +151,23 @@ TEST(RunLogOfAWholeRun, EachStopLeavesItsBoxAndExitCode) {
          {"The installed package C:\\Program Files\\Tilo\\mavu.3bs stayed in use; its version cannot be read",
           "Holders of C:\\Program Files\\Tilo\\mavu.3bs: process 4242 \"Tilo\" in session 2, Tilo of the host folder",
           "Window station visible (UOI_FLAGS 1)",
-          "Shown box [Tilo update (test)] Cannot open C:\\Program Files\\Tilo\\mavu.3bs. -> OK",
+          "Showing box [Tilo update (test)] Cannot open C:\\Program Files\\Tilo\\mavu.3bs.",
+          "Answered: OK",
           "Exit code 4: the installed package stayed in use, the old file is unchanged"}},
         {"declined", [](FakeWindows& w) { w.dialogs.answers = {7}; },
-         {"Shown question [Question] Live update will install Sound pack 1. | Go on? -> No",
+         {"Showing question [Question] Live update will install Sound pack 1. | Go on?",
+          "Answered: No",
           "Exit code 1: declined, nothing was written"}},
         {"write fails", [](FakeWindows& w) {
              w.files.AddDirectory(kInstalled);  // a folder in the package's way
              w.dialogs.answers = {6};
          },
-         {"Shown question [Question] Live update will install Sound pack 1. | Go on? -> Yes",
-          "Shown box [Tilo update] Can't install file C:\\Program Files\\Tilo\\mavu.3bs -> OK",
-          "Package not written: C:\\Program Files\\Tilo\\mavu.3bs, 5006 bytes, 1 attempt, Windows error 5",
+         {"Showing question [Question] Live update will install Sound pack 1. | Go on?",
+          "Answered: Yes",
+          "Showing box [Tilo update] Can't install file C:\\Program Files\\Tilo\\mavu.3bs",
+          "Answered: OK",
+          "Package not written: C:\\Program Files\\Tilo\\mavu.3bs, 5006 bytes, 1 attempt, Windows error 5 (Access is "
+          "denied)",
           "Size record: \"EstimatedSize\" 2 KiB written to HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\"
           "CurrentVersion\\Uninstall\\Tilo (64-bit view)",
           "Tilo not started: the package was not written",
@@ -157,8 +177,8 @@ TEST(RunLogOfAWholeRun, EachStopLeavesItsBoxAndExitCode) {
              w.files.AddFile(kInstalled, "mavu\x02\x00");
              w.files.HoldOpen(kInstalled, {kGenericRead, 0, -1});
          },
-         {"Package not written: C:\\Program Files\\Tilo\\mavu.3bs, 5006 bytes, 17 attempts, Windows error 5 (the "
-          "file stayed in use)",
+         {"Package not written: C:\\Program Files\\Tilo\\mavu.3bs, 5006 bytes, 17 attempts, Windows error 5 (Access "
+          "is denied); the file stayed in use",
           "Holders of C:\\Program Files\\Tilo\\mavu.3bs: the Restart Manager names none",
           "Package written beside the held one: C:\\Program Files\\Tilo\\~mavu.3bs.zqttwxqc.tmp replaces "
           "C:\\Program Files\\Tilo\\mavu.3bs at the next restart; a restart completes the update",
@@ -174,13 +194,14 @@ TEST(RunLogOfAWholeRun, EachStopLeavesItsBoxAndExitCode) {
          },
          {"Temporary files beside C:\\Program Files\\Tilo\\mavu.3bs kept: PendingFileRenameOperations has an odd "
           "number of bytes",
-          "Package not written: C:\\Program Files\\Tilo\\mavu.3bs, 5006 bytes, 17 attempts, Windows error 5 (the "
-          "file stayed in use)",
+          "Package not written: C:\\Program Files\\Tilo\\mavu.3bs, 5006 bytes, 17 attempts, Windows error 5 (Access "
+          "is denied); the file stayed in use",
           "Holders of C:\\Program Files\\Tilo\\mavu.3bs: the Restart Manager names none",
           "No replacement at the next restart: PendingFileRenameOperations has an odd number of bytes; "
           "C:\\Program Files\\Tilo\\~mavu.3bs.zqttwxqc.tmp deleted",
           "Window station visible (UOI_FLAGS 1)",
-          "Shown box [Tilo update] Can't install file C:\\Program Files\\Tilo\\mavu.3bs -> OK",
+          "Showing box [Tilo update] Can't install file C:\\Program Files\\Tilo\\mavu.3bs",
+          "Answered: OK",
           "Size record: \"EstimatedSize\" 2 KiB written to HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\"
           "CurrentVersion\\Uninstall\\Tilo (64-bit view)",
           "Tilo not started: no \"runapp\"",
@@ -188,9 +209,12 @@ TEST(RunLogOfAWholeRun, EachStopLeavesItsBoxAndExitCode) {
         {"unexpected error", [](FakeWindows& w) {
              w.registry.SetValue(kHkeyCurrentUser, kSettings, "TheLastRunFolder", {kRegDword, "\x01\x00\x00\x00"});
          },
-         {"Window station visible (UOI_FLAGS 1)",
-          "Shown box [Tilo update] The registry value \"TheLastRunFolder\" is not a text value. | The update has "
-          "stopped. -> OK",
+         {"Stopped by an unexpected error: The registry value \"TheLastRunFolder\" is not a text value. (key "
+          "HKEY_CURRENT_USER\\Software\\Vesk's\\Tilo, value type REG_DWORD)",
+          "Window station visible (UOI_FLAGS 1)",
+          "Showing box [Tilo update] The registry value \"TheLastRunFolder\" is not a text value. | The update has "
+          "stopped.",
+          "Answered: OK",
           "Exit code 6: an unexpected error stopped the run"}},
     };
     for (const auto& row : cases) {
@@ -234,8 +258,9 @@ TEST(RunLogOfAWholeRun, WhereNobodySeesTheStationNoBoxWaitsAndTheLogGoesToTemp) 
         EXPECT_TRUE(update.windows.dialogs.shown.empty()) << row.name;
         EXPECT_EQ(update.windows.session.stationQueries, 0) << row.name << ": session 0 needs no user32";
         const auto texts = update.LogTexts(kTempLog);
-        ASSERT_GE(texts.size(), 4u + row.last.size()) << row.name;
-        EXPECT_EQ(texts[3], "Window station not visible (session 0 is never interactive): no box is shown, every "
+        ASSERT_GE(texts.size(), 5u + row.last.size()) << row.name;
+        EXPECT_EQ(texts[3], "Session 0, started on the default desktop (none named)") << row.name;
+        EXPECT_EQ(texts[4], "Window station not visible (session 0 is never interactive): no box is shown, every "
                             "question counts as No") << row.name;
         EXPECT_EQ(std::vector<std::string>(texts.end() - static_cast<std::ptrdiff_t>(row.last.size()), texts.end()),
                   row.last)
@@ -259,6 +284,8 @@ TEST(CommandLine, OptionsComeOutBeforeTheSwitchesAreRead) {
         std::vector<std::string> switches;
         std::optional<std::string> logPath;
         std::vector<std::string> unknown;
+        bool quiet = false;
+        bool usage = false;
     } cases[] = {
         {{}, {}, std::nullopt, {}},
         {{"modest", "runapp"}, {"modest", "runapp"}, std::nullopt, {}},
@@ -269,28 +296,30 @@ TEST(CommandLine, OptionsComeOutBeforeTheSwitchesAreRead) {
         {{"/log=C:\\With Blanks\\x.log"}, {}, "C:\\With Blanks\\x.log", {}},  // /log="C:\With Blanks\x.log"
         {{"/log=\"C:\\Quoted\\x.log\""}, {}, "C:\\Quoted\\x.log", {}},
         {{"/log=", "modest"}, {"modest"}, "", {}},
-        {{"/quiet", "modest", "/x=1", "/logfile"}, {"modest"}, std::nullopt, {"/quiet", "/x=1", "/logfile"}},
         {{"/log=a.log", "/log=b.log"}, {}, "b.log", {}},
         {{"", "modest"}, {"", "modest"}, std::nullopt, {}},
+        // The colon form that many tools write; the name ends at the first separator.
+        {{"/LOG:C:\\x.log"}, {}, "C:\\x.log", {}},
+        {{"/log:\"C:\\With Blanks\\x=1.log\""}, {}, "C:\\With Blanks\\x=1.log", {}},
+        {{"/log=C:\\a:b.log"}, {}, "C:\\a:b.log", {}},
+        // /quiet and the usage, in any letter case; with a value they are unknown.
+        {{"/quiet", "modest"}, {"modest"}, std::nullopt, {}, true},
+        {{"modest", "/QUIET", "runapp"}, {"modest", "runapp"}, std::nullopt, {}, true},
+        {{"/?"}, {}, std::nullopt, {}, false, true},
+        {{"/Help", "modest"}, {"modest"}, std::nullopt, {}, false, true},
+        {{"-?"}, {}, std::nullopt, {}, false, true},
+        {{"/quiet=1", "/?=x"}, {}, std::nullopt, {"/quiet=1", "/?=x"}},
+        {{"/S", "modest", "/x=1", "/logfile", "/"}, {"modest"}, std::nullopt, {"/S", "/x=1", "/logfile", "/"}},
+        {{"-quiet", "--help"}, {"-quiet", "--help"}, std::nullopt, {}},
     };
     for (const auto& row : cases) {
         const CommandLine line = ParseCommandLine(row.arguments);
         EXPECT_EQ(line.switches, row.switches) << QuotedArguments(row.arguments);
         EXPECT_EQ(line.logPath, row.logPath) << QuotedArguments(row.arguments);
         EXPECT_EQ(line.unknownOptions, row.unknown) << QuotedArguments(row.arguments);
+        EXPECT_EQ(line.quiet, row.quiet) << QuotedArguments(row.arguments);
+        EXPECT_EQ(line.usageAsked, row.usage) << QuotedArguments(row.arguments);
     }
-}
-
-TEST(CommandLine, UnknownOptionsAreLoggedAndChangeNothing) {
-    LoggedUpdate update;
-    update.windows.system.arguments = {"/quiet", "MODEST", "/log=" + kLog, "Runapp"};
-    EXPECT_EQ(update.Run(), 0);
-    EXPECT_TRUE(update.windows.dialogs.shown.empty()) << "modest, though it is not the first argument";
-    EXPECT_EQ(update.windows.processes.shellCalls.size(), 1u) << "runapp, though it is not the second";
-    const auto texts = update.LogTexts(kLog);
-    ASSERT_GE(texts.size(), 3u);
-    EXPECT_EQ(texts[0], "tilo-update.exe 2.3.4.5, command line: /quiet MODEST /log=C:\\Logs\\run.log Runapp");
-    EXPECT_EQ(texts[2], "Unknown option ignored: /quiet");
 }
 
 TEST(OwnVersion, ReadsTheFixedFileInfo) {

@@ -341,7 +341,7 @@ TEST(RunUpdate, ARunningHostIsAskedToQuit) {
         std::size_t posts;
     } cases[] = {
         {"not running", false, true, 0, 0},
-        {"running", true, true, 1, 1},
+        {"running", true, true, 2, 1},  // and once more before the write: has it quit?
         {"running, window not found", true, false, 1, 0},
     };
     for (const auto& row : cases) {
