@@ -8,40 +8,6 @@
 namespace tilo {
 namespace {
 
-const std::string kLog = "C:\\Logs\\run.log";
-const std::string kTempLog = "C:\\Temp\\tilo-update.log";
-
-// A version resource as the resource compiler lays it out: a header with its key, then VS_FIXEDFILEINFO.
-std::string VersionResource(std::uint32_t high, std::uint32_t low) {
-    std::string bytes(40, '\0');  // wLength, wValueLength, wType, L"VS_VERSION_INFO", padding
-    for (const std::uint32_t value : {0xFEEF04BDu, 0x00010000u, high, low, high, low})
-        bytes.append(reinterpret_cast<const char*>(&value), 4);
-    return bytes + std::string(28, '\0');
-}
-
-struct LoggedUpdate : Update {
-    LoggedUpdate() {
-        windows.files.AddDirectory("C:\\Logs");
-        windows.files.AddDirectory("C:\\Temp");
-        windows.processes.environment["TEMP"] = "C:\\Temp";
-        windows.image.AddResource("#1", "#16", VersionResource(0x00020003, 0x00040005));
-    }
-    // The texts of a log file's lines, without the mark and their time stamps.
-    std::vector<std::string> LogTexts(const std::string& path) const {
-        std::vector<std::string> texts;
-        const auto file = windows.files.Contents(path);
-        if (!file) return texts;
-        std::string rest = file->substr(file->rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0);
-        for (std::size_t end; (end = rest.find("\r\n")) != std::string::npos; rest.erase(0, end + 2)) {
-            const std::string line = rest.substr(0, end);
-            EXPECT_EQ(line.substr(0, 31), "2026-12-12 09:05:07.042 [4711] ") << line;
-            texts.push_back(line.substr(31));
-        }
-        EXPECT_EQ(rest, "") << "every line ends with CR LF";
-        return texts;
-    }
-};
-
 TEST(RunLogOfAWholeRun, NamesEveryStepOfASilentUpdate) {
     LoggedUpdate update;
     update.windows.system.arguments = {"modest", "runapp", "/log=" + kLog};
@@ -265,6 +231,111 @@ TEST(RunLogOfAWholeRun, WhereNobodySeesTheStationNoBoxWaitsAndTheLogGoesToTemp) 
         EXPECT_EQ(std::vector<std::string>(texts.end() - static_cast<std::ptrdiff_t>(row.last.size()), texts.end()),
                   row.last)
             << row.name;
+    }
+}
+
+TEST(RunLogOfAWholeRun, ASummaryLineSaysHowTheRunGoes) {
+    static const struct {
+        std::vector<std::string> arguments;
+        std::optional<std::uint32_t> stationFlags;
+        std::string log;  // the file to read
+        std::string summary;
+    } cases[] = {
+        {{"/log=" + kLog}, kWsfVisible, kLog,
+         "Mode: interactive (asks before it installs); boxes: shown; log file: C:\\Logs\\run.log"},
+        {{}, 0u, kTempLog, "Mode: interactive (asks before it installs); boxes: shown; log file: none asked for"},
+        {{"MODEST", "/log"}, kWsfVisible, kTempLog,
+         "Mode: silent (modest), Tilo is not started; boxes: shown; log file: C:\\Temp\\tilo-update.log"},
+        {{"modest", "runapp", "/quiet"}, kWsfVisible, kTempLog,
+         "Mode: silent (modest), then Tilo is started (runapp); boxes: none (/quiet); log file: "
+         "C:\\Temp\\tilo-update.log"},
+        {{"runapp", "/log=" + kLog}, kWsfVisible, kLog,
+         "Mode: interactive (asks before it installs); boxes: shown; log file: C:\\Logs\\run.log"},
+    };
+    for (const auto& row : cases) {
+        LoggedUpdate update;
+        update.windows.system.arguments = row.arguments;
+        update.windows.session.stationFlags = row.stationFlags;
+        update.Run();
+        const auto texts = update.LogTexts(row.log);
+        ASSERT_GE(texts.size(), 3u) << row.summary;
+        EXPECT_EQ(texts[2], row.summary);
+    }
+}
+
+TEST(RunLogOfAWholeRun, SaysWhetherTiloQuitBeforeThePackageWrite) {
+    static const struct {
+        const char* name;
+        bool running;
+        bool quits;
+        std::string line;  // the line before "Package written"
+    } cases[] = {
+        {"quit when asked", true, true, "Tilo has quit: its window is gone as the package write starts"},
+        {"still there", true, false,
+         "Tilo's window is still there as the package write starts: the write waits for it"},
+        {"not running", false, false, "No installed package C:\\Program Files\\Tilo\\mavu.3bs; carried version 1"},
+    };
+    for (const auto& row : cases) {
+        LoggedUpdate update;
+        update.windows.system.arguments = {"modest", "/log=" + kLog};
+        if (row.running) {
+            update.windows.hostSignals.mappings.insert("tilo_memfile");
+            update.windows.hostSignals.windows["TTiloMainForm"] = 0x77;
+        }
+        if (row.quits)
+            update.windows.hostSignals.onPost = [&](const auto&) {
+                update.windows.hostSignals.windows.clear();
+                update.windows.hostSignals.mappings.clear();
+            };
+        EXPECT_EQ(update.Run(), 0) << row.name;
+        const auto texts = update.LogTexts(kLog);
+        const auto written = std::find_if(texts.begin(), texts.end(),
+                                          [](const std::string& text) { return text.rfind("Package written", 0) == 0; });
+        ASSERT_NE(written, texts.begin()) << row.name;
+        ASSERT_NE(written, texts.end()) << row.name;
+        EXPECT_EQ(*(written - 1), row.line) << row.name;
+    }
+}
+
+TEST(RunLogOfAWholeRun, ASilentRunNamesTheVersionItReplacesWithoutWaiting) {
+    static const struct {
+        const char* name;
+        std::function<void(FakeWindows&)> arrange;
+        std::vector<std::string> lines;  // after the self-check
+        std::size_t sleeps;
+    } cases[] = {
+        {"none installed", [](FakeWindows&) {},
+         {"No installed package C:\\Program Files\\Tilo\\mavu.3bs; carried version 1"}, 0},
+        {"an older one", [](FakeWindows& w) { w.files.AddFile(kInstalled, "mavu\x02\x00 older"); },
+         {"Installed package version 0, carried version 1"}, 0},
+        {"the same", [](FakeWindows& w) { w.files.AddFile(kInstalled, "mavu\x02\x01"); },
+         {"Installed package version 1, carried version 1"}, 0},
+        {"a newer one, replaced as modest does", [](FakeWindows& w) { w.files.AddFile(kInstalled, "mavu\x02\x05"); },
+         {"Installed package version 5, carried version 1",
+          "Warning: the installed package is newer than the carried one and is replaced (modest asks no question)"},
+         0},
+        // The write then waits for the holder as always; the look before it does not.
+        {"held by a process that lets go later", [](FakeWindows& w) {
+             w.files.AddFile(kInstalled, "mavu\x02\x05");
+             w.files.HoldOpen(kInstalled, {kGenericRead | kGenericWrite, 0, 2});
+         },
+         {"The installed package's version cannot be read without waiting (Windows error 32 (The process cannot "
+          "access the file because it is being used by another process)); carried version 1"},
+         1},
+    };
+    for (const auto& row : cases) {
+        LoggedUpdate update;
+        update.windows.system.arguments = {"modest", "/log=" + kLog};
+        row.arrange(update.windows);
+        EXPECT_EQ(update.Run(), 0) << row.name;
+        EXPECT_EQ(update.windows.system.sleeps.size(), row.sleeps) << row.name;
+        const auto texts = update.LogTexts(kLog);
+        const auto check = std::find(texts.begin(), texts.end(), "Self-check: the updater's file is intact");
+        ASSERT_LE(row.lines.size(), static_cast<std::size_t>(texts.end() - check - 1)) << row.name;
+        EXPECT_EQ(std::vector<std::string>(check + 1, check + 1 + static_cast<std::ptrdiff_t>(row.lines.size())),
+                  row.lines)
+            << row.name;
+        EXPECT_EQ(update.windows.files.Contents(kInstalled), Package()) << row.name;
     }
 }
 

@@ -81,4 +81,39 @@ struct Update {
     bool HostStarted() const { return !windows.processes.shellCalls.empty(); }
 };
 
+inline const std::string kLog = "C:\\Logs\\run.log";
+inline const std::string kTempLog = "C:\\Temp\\tilo-update.log";
+
+// A version resource as the resource compiler lays it out: a header with its key, then VS_FIXEDFILEINFO.
+inline std::string VersionResource(std::uint32_t high, std::uint32_t low) {
+    std::string bytes(40, '\0');  // wLength, wValueLength, wType, L"VS_VERSION_INFO", padding
+    for (const std::uint32_t value : {0xFEEF04BDu, 0x00010000u, high, low, high, low})
+        bytes.append(reinterpret_cast<const char*>(&value), 4);
+    return bytes + std::string(28, '\0');
+}
+
+// An update whose run log can go to C:\Logs or to the default file in C:\Temp, with a version resource.
+struct LoggedUpdate : Update {
+    LoggedUpdate() {
+        windows.files.AddDirectory("C:\\Logs");
+        windows.files.AddDirectory("C:\\Temp");
+        windows.processes.environment["TEMP"] = "C:\\Temp";
+        windows.image.AddResource("#1", "#16", VersionResource(0x00020003, 0x00040005));
+    }
+    // The texts of a log file's lines, without the mark and their time stamps.
+    std::vector<std::string> LogTexts(const std::string& path) const {
+        std::vector<std::string> texts;
+        const auto file = windows.files.Contents(path);
+        if (!file) return texts;
+        std::string rest = file->substr(file->rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0);
+        for (std::size_t end; (end = rest.find("\r\n")) != std::string::npos; rest.erase(0, end + 2)) {
+            const std::string line = rest.substr(0, end);
+            EXPECT_EQ(line.substr(0, 31), "2026-12-12 09:05:07.042 [4711] ") << line;
+            texts.push_back(line.substr(31));
+        }
+        EXPECT_EQ(rest, "") << "every line ends with CR LF";
+        return texts;
+    }
+};
+
 }  // namespace tilo
