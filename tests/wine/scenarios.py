@@ -23,6 +23,7 @@ SCENARIOS = {}
 NO_HOST_BOX = ("Tilo update", "There's no Tilo installed.\r\nPlease install the program first.")
 # README, "Exit codes".
 EXIT_INSTALLED, EXIT_DECLINED, EXIT_REFUSED, EXIT_SELF_CHECK, EXIT_WRITE_FAILED, EXIT_UNEXPECTED = 0, 1, 2, 3, 5, 6
+EXIT_USAGE = 1639
 
 PACKAGE_TARGET = HOST_FOLDER + "mavu.3bs"
 PACKAGE_TEMPORARIES = "~mavu.3bs*.tmp"  # each run's own temporary file, and the one name of older updaters
@@ -829,9 +830,11 @@ def log_stop(prefix):
         run = run_updater(prefix, updater, ["modest", "/log=" + LOG])
         expect_boxes(run, [(*NO_HOST_BOX, [IDOK], IDOK)])
         expect_equal(run.code, EXIT_REFUSED, "exit code")
-        expect_equal(log_texts(prefix, LOG)[-3:], [
+        expect_equal(log_texts(prefix, LOG)[-5:], [
+            f"Tilo is not installed: no file {HOST_FOLDER}tilo.exe",
             "Window station visible (UOI_FLAGS 1)",
-            "Shown box [Tilo update] There's no Tilo installed. | Please install the program first. -> OK",
+            "Showing box [Tilo update] There's no Tilo installed. | Please install the program first.",
+            "Answered: OK",
             "Exit code 2: refused before installing, nothing was written"], "the log's last lines")
 
 
@@ -899,15 +902,69 @@ def log_russian(prefix):
     with prefix.installation(package=OLDER_PACKAGE, host=False) as updater:
         run = run_updater(prefix, updater, ["/log=" + LOG], env={"LANG": RUSSIAN_LOCALE})
         expect_equal(run.code, EXIT_REFUSED, "exit code (no tilo.exe)")
-        expect_equal(log_texts(prefix, LOG)[-2], 'Shown box [Обновление программы "Тило"] Нет установленной программы '
-                     '"Тило"! | Пожалуйста, сначала установите её. -> OK', "the box in the log")
+        expect_equal(log_texts(prefix, LOG)[-3], 'Showing box [Обновление программы "Тило"] Нет установленной программы '
+                     '"Тило"! | Пожалуйста, сначала установите её.', "the box in the log")
     fresh_log(prefix)
     with prefix.installation(package=OLDER_PACKAGE) as updater:
         run = run_updater(prefix, updater, ["/log=" + LOG], answers=[IDNO], env={"LANG": RUSSIAN_LOCALE})
         expect_equal(run.code, EXIT_DECLINED, "exit code (No)")
         caption, text = install_question(russian)
-        expect_equal(log_texts(prefix, LOG)[-2], f"Shown question [{caption}] {text.replace(chr(13) + chr(10), ' | ')}"
-                     " -> No", "the question in the log")
+        expect_equal(log_texts(prefix, LOG)[-3:-1], [f"Showing question [{caption}] "
+                     f"{text.replace(chr(13) + chr(10), ' | ')}", "Answered: No"], "the question in the log")
+
+
+def run_waited(prefix, updater, arguments, answers=()):
+    """Runs the updater as a script does, with "start /wait" in a batch file, and gives its whole exit code as
+    %ERRORLEVEL% holds it (Wine hands Linux only its low 8 bits)."""
+    batch = HARNESS_FOLDER + "\\run-waited.cmd"
+    prefix.unix_path(batch).write_text(f'@start "" /wait "{updater}" {" ".join(arguments)}\r\n'
+                                       "@echo exit code %ERRORLEVEL%\r\n")
+    run = prefix.run_answering("cmd", ["/c", batch], answers=answers, cwd=DOWNLOADS, watch="tilo-update.exe")
+    match = re.search(r"exit code (-?\d+)", run.stdout)
+    expect(match, f"the batch file printed no exit code: {run.stdout!r}")
+    run.code = int(match.group(1))
+    print(f"start /wait tilo-update.exe {' '.join(arguments)}: exit code {run.code}")
+    for box in run.boxes:
+        print(f"  {box}")
+    return run
+
+
+@scenario("quiet-no-host", "64")
+def quiet_no_host(prefix):
+    # "modest /quiet" on the visible desktop, where tilo.exe is missing: the fully unattended install shows no
+    # box, ends with exit code 2, and the default log holds the box's text, without /log.
+    with prefix.installation(package=OLDER_PACKAGE, host=False) as updater:
+        log = temp_log(prefix)
+        run = run_updater(prefix, updater, ["modest", "/quiet"])
+        expect_boxes(run, [])
+        expect_equal(run.code, EXIT_REFUSED, "exit code")
+        expect_package(prefix, OLDER_PACKAGE, "after the refusal")
+        texts = log_texts(prefix, log)
+        expect_in_log(texts, [
+            "Mode: silent (modest), Tilo is not started; boxes: none (/quiet); log file: " + log,
+            f"Tilo is not installed: no file {HOST_FOLDER}tilo.exe",
+            "Not shown box [Tilo update] There's no Tilo installed. | Please install the program first.",
+            "Exit code 2: refused before installing, nothing was written"])
+
+
+@scenario("usage", "64")
+def usage(prefix):
+    # "/?" shows the usage and nothing else happens, even after "modest runapp"; a mistyped option shows the same
+    # usage under its name. Both end with exit code 1639, the installation as it was.
+    with prefix.installation(package=OLDER_PACKAGE) as updater:
+        log = temp_log(prefix)
+        for arguments, start in ((["modest", "runapp", "/?"], ""), (["modest", "/quite"], "Unknown option: /quite\r\n\r\n")):
+            run = run_waited(prefix, updater, arguments, answers=[IDOK])
+            expect_equal(run.code, EXIT_USAGE, f"exit code of {arguments}")
+            expect_equal(len(run.boxes), 1, f"boxes of {arguments}")
+            box = run.boxes[0]
+            expect_equal((box.caption, box.buttons), ("Tilo update", [IDOK]), f"the usage box of {arguments}")
+            expect(box.text.startswith(start + "tilo-update.exe [modest [runapp]] [/quiet] [/log[=PATH]]\r\n"),
+                   f"the usage text of {arguments}: {box.text!r}")
+            expect("1639 this usage was shown (nothing was done)" in box.text, f"exit codes in the usage: {box.text!r}")
+            expect_package(prefix, OLDER_PACKAGE, f"after {arguments}")
+            expect_equal(estimated_size(prefix), None, "EstimatedSize")
+        expect(not prefix.unix_path(log).exists(), "a visible run without /log writes no log")
 
 
 STATION_RUN = HARNESS_FOLDER + "\\station-run.exe"
