@@ -169,7 +169,7 @@ InstallResult WriteAndReplace(Platform& platform, PseudoRandom& random, const st
 
 bool IsTemporaryFileOf(const std::string& name, const std::string& targetName) {
     const std::string lower = LowerAscii(name);
-    const std::string stem = "~" + LowerAscii(targetName);
+    const std::string stem = std::string("~").append(LowerAscii(targetName));  // not "~" + ...: -Wrestrict
     if (lower == stem + ".tmp") return true;
     if (lower.size() != stem.size() + 1 + kRunLetters + 4 || lower.rfind(stem + ".", 0) != 0 ||
         lower.compare(lower.size() - 4, 4, ".tmp") != 0)
