@@ -22,7 +22,7 @@ constexpr char kUsageEnglish[] =
     "\r\n"
     "Exit codes: 0 installed, 1 declined, 2 refused before installing, 3 the updater is damaged, "
     "4 the package stayed in use, 5 the package could not be written, 6 unexpected error, "
-    "1639 this usage was shown (nothing was done).";
+    "3010 installed at the next restart, 1639 this usage was shown (nothing was done).";
 
 constexpr char kUsageRussian[] =
     "tilo-update.exe [modest [runapp]] [/quiet] [/log[=ПУТЬ]]\r\n"
@@ -37,7 +37,7 @@ constexpr char kUsageRussian[] =
     "\r\n"
     "Коды завершения: 0 установлено, 1 отказ, 2 отказ до установки, 3 программа обновления повреждена, "
     "4 пакет остался занят, 5 пакет не записан, 6 непредвиденная ошибка, "
-    "1639 показана эта справка (ничего не сделано).";
+    "3010 установится при перезагрузке, 1639 показана эта справка (ничего не сделано).";
 
 }  // namespace
 
