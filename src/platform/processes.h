@@ -23,6 +23,23 @@ struct FileHolder {
     std::string imagePath;        // the process's image file; empty when it cannot be asked (or the id was reused)
 };
 
+// The calls of a start through the desktop shell, in their order.
+enum class ShellStep {
+    Apartment,        // CoInitializeEx
+    ShellWindows,     // CoCreateInstance(CLSID_ShellWindows)
+    DesktopWindow,    // IShellWindows::FindWindowSW(SWC_DESKTOP)
+    DesktopView,      // the top-level browser, its active view, the view's background object
+    ShellDispatch,    // IShellFolderViewDual::get_Application, IShellDispatch2
+    Arguments,        // the BSTRs of the call
+    ShellExecute,     // IShellDispatch2::ShellExecute
+    Timeout,          // the shell did not answer in time; the thread may still be in one of the calls above
+};
+
+struct ShellStartResult {
+    ShellStep step;
+    std::int32_t result;  // the HRESULT of that step
+};
+
 class Processes {
 public:
     virtual ~Processes() = default;
@@ -43,12 +60,14 @@ public:
     // ShellExecuteA(nullptr, verb, file, parameters, directory, show); the raw result.
     virtual std::intptr_t ShellExecute(const std::string& verb, const std::string& file, const std::string& parameters,
                                        const std::string& directory, int show) = 0;
-    // The desktop shell's own ShellExecute, so that the program gets the shell's token: CoCreateInstance of
-    // ShellWindows, FindWindowSW(SWC_DESKTOP), the top-level browser's active view, its background object's
-    // Application, IShellDispatch2::ShellExecute(file, parameters, directory, "", show). The HRESULT of the first
-    // call that failed, else S_OK (0): the shell took the request.
-    virtual std::int32_t ShellExecuteThroughShell(const std::string& file, const std::string& parameters,
-                                                  const std::string& directory, int show) = 0;
+    // The desktop shell's own ShellExecute, so that the program gets the shell's token, on a thread of its own that
+    // is waited for `milliseconds` at most: CoCreateInstance of ShellWindows, FindWindowSW(SWC_DESKTOP), the
+    // top-level browser's active view, its background object's Application, IShellDispatch2::ShellExecute(file,
+    // parameters, directory, "", show). The call it stopped at, with that call's own HRESULT (FindWindowSW
+    // stops the chain also with S_FALSE, no desktop window); ShellStep::Timeout when the wait ran out.
+    virtual ShellStartResult ShellExecuteThroughShell(const std::string& file, const std::string& parameters,
+                                                      const std::string& directory, int show,
+                                                      std::uint32_t milliseconds) = 0;
     // The Restart Manager's holders of a file (rstrtmgr.dll, from the system folder): RmStartSession,
     // RmRegisterResources(path), RmGetList (again with room for all while it answers ERROR_MORE_DATA),
     // RmEndSession; for each holder OpenProcess and QueryFullProcessImageNameA, its creation time matched against

@@ -1,5 +1,6 @@
 #include "update/host_start.h"
 
+#include "core/accounts.h"
 #include "core/text.h"
 #include "core/windows_error.h"
 #include "update/host_process.h"
@@ -8,6 +9,38 @@ namespace tilo {
 namespace {
 
 constexpr char kInteractiveDesktop[] = "winsta0\\default";
+// The shell answers within a second when it runs; a hung one must not hold up the end of the update.
+constexpr std::uint32_t kShellWaitMs = 5000;
+
+std::string Hex(std::int32_t result) { return "0x" + Digits(static_cast<std::uint32_t>(result), 16, 8); }
+
+const char* StepName(ShellStep step) {
+    switch (step) {
+    case ShellStep::Apartment: return "COM cannot be used on this thread";
+    case ShellStep::ShellWindows: return "the shell's list of windows cannot be reached";
+    case ShellStep::DesktopWindow: return "the shell has no desktop window";
+    case ShellStep::DesktopView: return "the desktop's view cannot be reached";
+    case ShellStep::ShellDispatch: return "the shell's automation object cannot be reached";
+    case ShellStep::Arguments: return "the call's texts cannot be made";
+    case ShellStep::ShellExecute: return "the shell's ShellExecute failed";
+    case ShellStep::Timeout: return "the shell did not answer";
+    }
+    return "unknown step";
+}
+
+// As the user logged on to `session`, on that user's desktop, or not at all.
+HostStartWay StartAsUserOf(Platform& platform, std::uint32_t session, const std::string& whose, HostStartWay way,
+                           const std::string& host, const std::string& folder, RunLog& log) {
+    const std::uint32_t error = platform.session.StartAsSessionUser(session, host, "\"" + host + "\"", folder,
+                                                                    kInteractiveDesktop, kSwShowNormal);
+    if (error != 0) {
+        log.Add("Tilo not started: no user of " + whose + " " + std::to_string(session) + " could start it (" +
+                WindowsError(platform.system, error) + ")");
+        return HostStartWay::NotStarted;
+    }
+    log.Add("Tilo started in " + whose + " " + std::to_string(session) + " as the user logged on there");
+    return way;
+}
 
 HostStartWay StartInConsoleSession(Platform& platform, const std::string& host, const std::string& folder,
                                    RunLog& log) {
@@ -16,15 +49,19 @@ HostStartWay StartInConsoleSession(Platform& platform, const std::string& host, 
         log.Add("Tilo not started: no session is attached to the console");
         return HostStartWay::NotStarted;
     }
-    const std::uint32_t error = platform.session.StartAsSessionUser(session, host, "\"" + host + "\"", folder,
-                                                                    kInteractiveDesktop, kSwShowNormal);
-    if (error != 0) {
-        log.Add("Tilo not started: no user of console session " + std::to_string(session) + " could start it (" +
-                WindowsError(platform.system, error) + ")");
+    return StartAsUserOf(platform, session, "console session", HostStartWay::InConsoleSession, host, folder, log);
+}
+
+// A service account's token on a user's desktop is a way into that account: Tilo gets the session user's.
+HostStartWay StartInOwnSession(Platform& platform, const std::string& account, const std::string& host,
+                               const std::string& folder, RunLog& log) {
+    log.Add("The updater runs as " + account + ": Tilo is started only as the user of its session");
+    const std::uint32_t session = platform.session.ProcessSessionId();
+    if (session == kNoSession) {
+        log.Add("Tilo not started: the updater's session is unknown");
         return HostStartWay::NotStarted;
     }
-    log.Add("Tilo started in console session " + std::to_string(session) + " as the user logged on there");
-    return HostStartWay::InConsoleSession;
+    return StartAsUserOf(platform, session, "session", HostStartWay::InOwnSession, host, folder, log);
 }
 
 }  // namespace
@@ -32,15 +69,25 @@ HostStartWay StartInConsoleSession(Platform& platform, const std::string& host, 
 HostStartWay StartHostAsUser(Platform& platform, const SharedState& state, WindowStation& station, RunLog& log) {
     const std::string host = state.HostFolder + state.HostName + ".exe";
     if (!station.IsVisible()) return StartInConsoleSession(platform, host, state.HostFolder, log);
+    if (const std::string account = platform.session.TokenUserSid(); IsServiceAccount(account))
+        return StartInOwnSession(platform, account, host, state.HostFolder, log);
     if (platform.session.TokenIsElevated()) {
-        const std::int32_t result = platform.processes.ShellExecuteThroughShell(host, "", state.HostFolder,
-                                                                                kSwShowNormal);
-        if (result == 0) {
-            log.Add("Tilo started through the desktop shell, as the desktop user: " + host);
+        const ShellStartResult shell =
+            platform.processes.ShellExecuteThroughShell(host, "", state.HostFolder, kSwShowNormal, kShellWaitMs);
+        // S_FALSE too: the shell took the request, and a second start would open Tilo twice.
+        if (shell.step == ShellStep::ShellExecute && shell.result >= 0) {
+            log.Add("Tilo started through the desktop shell, as the desktop user: " + host + " (" +
+                    Hex(shell.result) + ")");
             return HostStartWay::ThroughShell;
         }
-        log.Add("The desktop shell cannot start Tilo (0x" + Digits(static_cast<std::uint32_t>(result), 16, 8) +
-                "); starting it directly");
+        if (shell.step == ShellStep::Timeout) {
+            // The shell may still act on the request: starting Tilo another way could start it twice.
+            log.Add("Tilo not started: the desktop shell did not answer within " + std::to_string(kShellWaitMs) +
+                    " ms");
+            return HostStartWay::NotStarted;
+        }
+        log.Add("The desktop shell cannot start Tilo: " + std::string(StepName(shell.step)) + " (" +
+                Hex(shell.result) + "); starting it directly");
     }
     const std::intptr_t result = StartHost(platform, state);
     // ShellExecuteA reports success as a value above 32.

@@ -699,9 +699,11 @@ std::uint32_t FakeProcesses::ListFileHolders(const std::string& path, std::vecto
     return holdersError;
 }
 
-std::int32_t FakeProcesses::ShellExecuteThroughShell(const std::string& file, const std::string& parameters,
-                                                     const std::string& directory, int show) {
+ShellStartResult FakeProcesses::ShellExecuteThroughShell(const std::string& file, const std::string& parameters,
+                                                         const std::string& directory, int show,
+                                                         std::uint32_t milliseconds) {
     desktopShellCalls.push_back({"", file, parameters, directory, show, files_.currentDirectory});
+    desktopShellWaits.push_back(milliseconds);
     return desktopShellResult;
 }
 

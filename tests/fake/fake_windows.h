@@ -273,9 +273,11 @@ public:
     std::uint32_t holdersError = 0;
     std::vector<FileHolder> holders;
     std::vector<std::string> holderQueries;
-    // The desktop shell's ShellExecute: its HRESULT (0 is S_OK) and the calls it had.
-    std::int32_t desktopShellResult = 0;
+    // The desktop shell's ShellExecute: where it stopped with which HRESULT, and the calls it had with the
+    // longest wait each allowed.
+    ShellStartResult desktopShellResult{ShellStep::ShellExecute, 0};
     std::vector<ShellCall> desktopShellCalls;
+    std::vector<std::uint32_t> desktopShellWaits;
 
     std::string EnvironmentVariable(const std::string& name, std::uint32_t bufferChars) override;
     ProcessHandle StartProcess(const std::string& application, const std::string& commandLine,
@@ -287,8 +289,9 @@ public:
     void OemToChar(std::string& text) override;
     std::intptr_t ShellExecute(const std::string& verb, const std::string& file, const std::string& parameters,
                                const std::string& directory, int show) override;
-    std::int32_t ShellExecuteThroughShell(const std::string& file, const std::string& parameters,
-                                          const std::string& directory, int show) override;
+    ShellStartResult ShellExecuteThroughShell(const std::string& file, const std::string& parameters,
+                                              const std::string& directory, int show,
+                                              std::uint32_t milliseconds) override;
     std::uint32_t ListFileHolders(const std::string& path, std::vector<FileHolder>& found) override;
     bool IsUserAnAdmin() override { return userIsAdmin; }
 

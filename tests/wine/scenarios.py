@@ -816,7 +816,7 @@ def update_host_without_shell(prefix):
         expect_host_quit(host)
         expect_host_restarted(host)
         expect_in_log(log_texts(prefix, LOG), [
-            "The desktop shell cannot start Tilo (0x",
+            "The desktop shell cannot start Tilo: ",
             f"Tilo started directly: {HOST_FOLDER}Tilo.exe",
             "Exit code 0: the package was installed"])
 

@@ -77,13 +77,13 @@ private:
 };
 
 // The desktop window's view through the shell's list of windows, and the shell object behind it.
-HRESULT DesktopShellDispatch(ComPtr<IShellDispatch2>& shell) {
+ShellStartResult DesktopShellDispatch(ComPtr<IShellDispatch2>& shell) {
     static const auto create = SystemFunction<CoCreateInstanceFunction>("ole32.dll", "CoCreateInstance");
-    if (create == nullptr) return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+    if (create == nullptr) return {ShellStep::ShellWindows, HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND)};
     ComPtr<IShellWindows> windows;
     HRESULT result = create(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, __uuidof(IShellWindows),
                             windows.put_void());
-    if (FAILED(result)) return result;
+    if (FAILED(result)) return {ShellStep::ShellWindows, result};
 
     OwnedVariant desktopLocation, noRoot;
     desktopLocation.SetInteger(CSIDL_DESKTOP);
@@ -91,42 +91,83 @@ HRESULT DesktopShellDispatch(ComPtr<IShellDispatch2>& shell) {
     ComPtr<IDispatch> desktop;
     result = windows->FindWindowSW(desktopLocation.get(), noRoot.get(), SWC_DESKTOP, &window, SWFO_NEEDDISPATCH,
                                    desktop.put());
-    if (result == S_FALSE || !desktop) return E_FAIL;  // no desktop window: no shell runs
-    if (FAILED(result)) return result;
+    // S_FALSE: no desktop window, so no shell runs; the chain cannot go on without it.
+    if (result != S_OK || !desktop) return {ShellStep::DesktopWindow, result};
 
     ComPtr<IServiceProvider> services;
-    if (FAILED(result = desktop->QueryInterface(__uuidof(IServiceProvider), services.put_void()))) return result;
     ComPtr<IShellBrowser> browser;
-    if (FAILED(result = services->QueryService(SID_STopLevelBrowser, __uuidof(IShellBrowser), browser.put_void())))
-        return result;
     ComPtr<IShellView> view;
-    if (FAILED(result = browser->QueryActiveShellView(view.put()))) return result;
     ComPtr<IDispatch> background;
-    if (FAILED(result = view->GetItemObject(SVGIO_BACKGROUND, __uuidof(IDispatch), background.put_void())))
-        return result;
+    if (FAILED(result = desktop->QueryInterface(__uuidof(IServiceProvider), services.put_void())) ||
+        FAILED(result = services->QueryService(SID_STopLevelBrowser, __uuidof(IShellBrowser), browser.put_void())) ||
+        FAILED(result = browser->QueryActiveShellView(view.put())) ||
+        FAILED(result = view->GetItemObject(SVGIO_BACKGROUND, __uuidof(IDispatch), background.put_void())))
+        return {ShellStep::DesktopView, result};
     ComPtr<IShellFolderViewDual> folderView;
-    if (FAILED(result = background->QueryInterface(__uuidof(IShellFolderViewDual), folderView.put_void())))
-        return result;
     ComPtr<IDispatch> application;
-    if (FAILED(result = folderView->get_Application(application.put()))) return result;
-    if (!application) return E_FAIL;
-    return application->QueryInterface(__uuidof(IShellDispatch2), shell.put_void());
+    if (FAILED(result = background->QueryInterface(__uuidof(IShellFolderViewDual), folderView.put_void())) ||
+        FAILED(result = folderView->get_Application(application.put())))
+        return {ShellStep::ShellDispatch, result};
+    if (!application) return {ShellStep::ShellDispatch, result};
+    return {ShellStep::ShellDispatch, application->QueryInterface(__uuidof(IShellDispatch2), shell.put_void())};
+}
+
+ShellStartResult StartThroughShell(const std::string& file, const std::string& parameters,
+                                   const std::string& directory, int show) {
+    const ComApartment apartment;
+    if (FAILED(apartment.Result())) return {ShellStep::Apartment, apartment.Result()};
+    ComPtr<IShellDispatch2> shell;
+    if (const ShellStartResult reached = DesktopShellDispatch(shell); FAILED(reached.result)) return reached;
+    OwnedVariant program, arguments, folder, verb, showCommand;
+    if (!program.SetText(file) || !arguments.SetText(parameters) || !folder.SetText(directory) || !verb.SetText(""))
+        return {ShellStep::Arguments, E_OUTOFMEMORY};
+    showCommand.SetInteger(show);
+    // The SDK's character-set macro renamed the method when <shlobj.h> declared it; it is the one ShellExecute.
+    return {ShellStep::ShellExecute, shell->ShellExecuteA(program.Text(), *arguments, *folder, *verb, *showCommand)};
+}
+
+// What the caller and the thread that talks to the shell share. Whichever lets go last frees it: a caller that
+// stopped waiting leaves the thread to finish, or to hang until the process ends.
+struct ShellStartJob {
+    std::string file, parameters, directory;
+    int show;
+    ShellStartResult result{ShellStep::Apartment, E_UNEXPECTED};
+    LONG holders = 2;
+
+    void Release() {
+        if (::InterlockedDecrement(&holders) == 0) delete this;
+    }
+};
+
+DWORD WINAPI RunShellStartJob(void* parameter) {
+    ShellStartJob* job = static_cast<ShellStartJob*>(parameter);
+    try {
+        job->result = StartThroughShell(job->file, job->parameters, job->directory, job->show);
+    } catch (...) {
+        // Nothing may leave a thread's function; the texts could not be made.
+        job->result = {ShellStep::Arguments, E_OUTOFMEMORY};
+    }
+    job->Release();
+    return 0;
 }
 
 }  // namespace
 
-std::int32_t Win32Processes::ShellExecuteThroughShell(const std::string& file, const std::string& parameters,
-                                                      const std::string& directory, int show) {
-    const ComApartment apartment;
-    if (FAILED(apartment.Result())) return apartment.Result();
-    ComPtr<IShellDispatch2> shell;
-    if (const HRESULT result = DesktopShellDispatch(shell); FAILED(result)) return result;
-    OwnedVariant program, arguments, folder, verb, showCommand;
-    if (!program.SetText(file) || !arguments.SetText(parameters) || !folder.SetText(directory) || !verb.SetText(""))
-        return E_OUTOFMEMORY;
-    showCommand.SetInteger(show);
-    // The SDK's character-set macro renamed the method when <shlobj.h> declared it; it is the one ShellExecute.
-    return shell->ShellExecuteA(program.Text(), *arguments, *folder, *verb, *showCommand);
+ShellStartResult Win32Processes::ShellExecuteThroughShell(const std::string& file, const std::string& parameters,
+                                                          const std::string& directory, int show,
+                                                          std::uint32_t milliseconds) {
+    // The calls cross into the shell's process, which may hang: they run on a thread of their own, and the
+    // caller waits for that thread a bounded time.
+    ShellStartJob* job = new ShellStartJob{file, parameters, directory, show};
+    const UniqueHandle thread(::CreateThread(nullptr, 0, RunShellStartJob, job, 0, nullptr));
+    if (!thread) {
+        delete job;
+        return {ShellStep::Apartment, HRESULT_FROM_WIN32(::GetLastError())};
+    }
+    ShellStartResult result{ShellStep::Timeout, HRESULT_FROM_WIN32(ERROR_TIMEOUT)};
+    if (::WaitForSingleObject(thread.get(), milliseconds) == WAIT_OBJECT_0) result = job->result;
+    job->Release();
+    return result;
 }
 
 }  // namespace tilo::win32

@@ -67,8 +67,9 @@ public:
     void OemToChar(std::string& text) override;
     std::intptr_t ShellExecute(const std::string& verb, const std::string& file, const std::string& parameters,
                                const std::string& directory, int show) override;
-    std::int32_t ShellExecuteThroughShell(const std::string& file, const std::string& parameters,
-                                          const std::string& directory, int show) override;
+    ShellStartResult ShellExecuteThroughShell(const std::string& file, const std::string& parameters,
+                                              const std::string& directory, int show,
+                                              std::uint32_t milliseconds) override;
     std::uint32_t ListFileHolders(const std::string& path, std::vector<FileHolder>& holders) override;
     bool IsUserAnAdmin() override;
 };
