@@ -28,7 +28,10 @@ void DropFinalCrLf(std::string& text) {
 }  // namespace
 
 LangUnit::LangUnit(Platform& platform, SharedState& state)
-    : platform_(platform), state_(state), activeLanguageFile_(platform.files), fallbackLanguageFile_(platform.files) {}
+    : platform_(platform),
+      state_(state),
+      activeLanguageFile_(platform.files, LineReader::kDefaultChunk, &fileCache_),
+      fallbackLanguageFile_(platform.files, LineReader::kDefaultChunk, &fileCache_) {}
 
 int LangUnit::DefaultFileIndex() const { return state_.RussianLocale ? russianFileIndex_ : englishFileIndex_; }
 

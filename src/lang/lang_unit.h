@@ -2,8 +2,8 @@
 // The language module: the host's language files (listing, checks, the choice of the active file) and the
 // lookup of texts by message key, with the locale's default file as fallback, and the localized error box.
 //
-// There is no cache: every lookup reads its file again from the start, and every fallback opens the
-// default file anew.
+// Each file is read whole once per run (FileCache); every lookup reads its text again from the start of the
+// file's bytes in memory, so the answers are those of reading the file anew each time.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -69,6 +69,7 @@ private:
     int lcidMatchIndex_ = -1;
     int languageIndex_ = -1;
     std::int32_t languageId_ = -1;
+    FileCache fileCache_;
     LineReader activeLanguageFile_;
     LineReader fallbackLanguageFile_;
     bool blockReadPending_ = true;

@@ -5,6 +5,7 @@
 
 #include "core/text.h"
 #include "lang/candidate_scan.h"
+#include "platform/owned.h"
 
 namespace tilo {
 namespace {
@@ -25,19 +26,43 @@ void AppendWithoutCr(std::string& line, const char* begin, const char* end) {
 
 }  // namespace
 
-LineReader::LineReader(Files& files, std::uint32_t chunkSize)
-    : files_(files), chunkSize_(chunkSize == 0 ? 1 : chunkSize) {}
+LineReader::LineReader(Files& files, std::uint32_t chunkSize, FileCache* cache)
+    : files_(files), chunkSize_(chunkSize == 0 ? 1 : chunkSize), cache_(cache) {}
+
+bool LineReader::ReadWhole(const std::string& path, bool& opened) {
+    const OwnedFile file(files_, files_.Open(path, kGenericRead, kFileShareRead, kOpenExisting, kFileAttributeNormal));
+    opened = static_cast<bool>(file);
+    if (!opened) return false;
+    for (;;) {
+        const std::size_t used = owned_.size();
+        owned_.resize(used + chunkSize_);
+        std::uint32_t done = 0;
+        const bool read = files_.Read(file.get(), owned_.data() + used, chunkSize_, done);
+        if (done > chunkSize_) done = chunkSize_;
+        owned_.resize(used + (read ? done : 0));
+        bytesRead_ += read ? done : 0;
+        // Only a read of nothing is the end: a short read is not, so a failure after it still shows.
+        if (!read || done == 0) return read;
+    }
+}
 
 bool LineReader::Open(const std::string& path) {
     Close();
-    const FileHandle handle = files_.Open(path, kGenericRead, kFileShareRead, kOpenExisting, kFileAttributeNormal);
-    if (handle == kNoFile) return false;
-    file_ = OwnedFile(files_, handle);
+    if (cache_ != nullptr) content_ = cache_->Find(path);
+    if (content_ != nullptr) return true;
+    bool opened = false;
+    const bool whole = ReadWhole(path, opened);
+    if (!opened) return false;
+    contentFailed_ = !whole;
+    content_ = whole && cache_ != nullptr ? &cache_->Keep(path, std::move(owned_)) : &owned_;
     return true;
 }
 
 void LineReader::Close() {
-    file_.reset();
+    content_ = nullptr;
+    owned_.clear();
+    contentFailed_ = false;
+    taken_ = 0;
     position_ = end_ = 0;
     contentEnded_ = false;
     failed_ = false;
@@ -59,20 +84,19 @@ void LineReader::CheckCtrlZ(std::size_t upTo) {
 LineReader::Fill LineReader::Refill() {
     if (position_ < end_) CheckCtrlZ(position_ + 1);
     if (position_ < end_) return Fill::Ready;
-    if (!file_ || failed_) return Fill::Failed;
+    if (content_ == nullptr || failed_) return Fill::Failed;
     if (contentEnded_) return Fill::End;
-    if (buffer_.size() != chunkSize_) buffer_.resize(chunkSize_);
-    std::uint32_t done = 0;
-    if (!files_.Read(file_.get(), buffer_.data(), chunkSize_, done)) {
+    const std::size_t done = std::min<std::size_t>(chunkSize_, content_->size() - taken_);
+    if (done == 0 && contentFailed_) {
         failed_ = true;
         return Fill::Failed;
     }
-    if (done > chunkSize_) done = chunkSize_;
-    bytesRead_ += done;
+    if (buffer_.size() != chunkSize_) buffer_.resize(chunkSize_);
+    std::memcpy(buffer_.data(), content_->data() + taken_, done);
+    taken_ += done;
     position_ = 0;
     end_ = done;
     zChecked_ = 0;
-    // A short read is not taken for the end: only a read of nothing is, so a failure after it still shows.
     if (done == 0) {
         contentEnded_ = true;
         return Fill::End;

@@ -1,5 +1,7 @@
 #pragma once
-// Reads a language file line by line through the Files seam, in large chunks.
+// Reads a language file line by line. The file is read whole when it is opened, through the Files seam in
+// large chunks (or taken from a FileCache that holds it), and its lines are handed out from memory, chunk by
+// chunk, so that a read that failed shows at the same line as if the file were read as the lines are used.
 //
 // A line ends at LF; every CR is dropped from it (the CR of a CR LF ending and a CR that stands alone
 // alike). A Ctrl-Z byte ends the file's content. Lines may be of any length. Bytes after the last LF make
@@ -10,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lang/file_cache.h"
 #include "platform/files.h"
-#include "platform/owned.h"
 
 namespace tilo {
 
@@ -21,12 +23,14 @@ class LineReader {
 public:
     static constexpr std::uint32_t kDefaultChunk = 64 * 1024;
 
-    explicit LineReader(Files& files, std::uint32_t chunkSize = kDefaultChunk);
+    // With a cache, a file that it holds is not read again, and a file read whole goes into it.
+    explicit LineReader(Files& files, std::uint32_t chunkSize = kDefaultChunk, FileCache* cache = nullptr);
 
-    // Opens the file for reading only, letting others read it but not write it. Any open file is closed first.
+    // Reads the file whole, opening it for reading only and letting others read it but not write it, and
+    // closes it again; false when it cannot be opened. Reading starts over at its first line.
     bool Open(const std::string& path);
     void Close();
-    bool IsOpen() const { return static_cast<bool>(file_); }
+    bool IsOpen() const { return content_ != nullptr; }
 
     // The next line. On a reader with no open file this fails, as ReadFile on no handle would.
     LineRead NextLine(std::string& line);
@@ -35,11 +39,13 @@ public:
     // prefix's first character to the next, so a large file costs little more than reading it.
     LineRead NextLineStartingWith(std::string_view lowerPrefix, std::string& line);
 
-    // Bytes that reads have returned since the reader was made.
+    // Bytes that reads of files have returned since the reader was made.
     std::uint64_t BytesRead() const { return bytesRead_; }
 
 private:
     enum class Fill { Ready, End, Failed };
+    // The whole file into `owned_`; false when a read failed (`owned_` holds what came before).
+    bool ReadWhole(const std::string& path, bool& opened);
     Fill Refill();
     // Appends the rest of the current line (without its LF and CRs) to `line`, consuming it.
     LineRead FinishLine(std::string& line);
@@ -54,7 +60,11 @@ private:
 
     Files& files_;
     std::uint32_t chunkSize_;
-    OwnedFile file_;
+    FileCache* cache_;
+    const std::string* content_ = nullptr;  // the open file's bytes: in the cache, or in owned_
+    std::string owned_;
+    bool contentFailed_ = false;            // a read failed after the bytes of content_
+    std::size_t taken_ = 0;                 // bytes of content_ handed to the buffer
     std::vector<char> buffer_;
     std::size_t position_ = 0;
     std::size_t end_ = 0;         // end of the content in the buffer (a Ctrl-Z cuts it)

@@ -487,6 +487,7 @@ bool FakeFiles::Read(FileHandle file, void* buffer, std::uint32_t size, std::uin
     done = static_cast<std::uint32_t>(end - open->second.position);
     std::memcpy(buffer, node->second.bytes.data() + open->second.position, done);
     open->second.position = end;
+    bytesRead += done;
     return true;
 }
 

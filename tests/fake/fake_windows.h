@@ -102,6 +102,7 @@ public:
     std::string newFileOwner = kAdministratorsSidText;
     std::vector<OpenRecord> opens;
     std::uint64_t readCalls = 0;
+    std::uint64_t bytesRead = 0;  // what the reads returned, of every file
     std::uint64_t writeCalls = 0;
     // Bytes that writes may still store in all; a write beyond stores part and fails (a full disk).
     std::optional<std::uint64_t> spaceLeft;

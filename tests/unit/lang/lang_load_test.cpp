@@ -175,14 +175,6 @@ TEST(LoadLanguage, RussianLocaleErrorCarriesTheFailingFilesCaption) {
     EXPECT_EQ(box.language, 25);
 }
 
-TEST(LoadLanguage, LangFileEqualToTheActiveFileSelectsNothingAgain) {
-    LangHost without(1031), with(1031);
-    ASSERT_TRUE(Load(without, {kEnglish, kGerman}));
-    ASSERT_TRUE(Load(with, {kEnglish, kGerman}, "german.lng"));
-    EXPECT_EQ(with.ActiveName(), "german.lng");
-    EXPECT_EQ(with.windows.files.readCalls, without.windows.files.readCalls) << "no second selection";
-}
-
 TEST(LoadLanguage, NumberThatDoesNotConvertOnSelectionIsRaised) {
     static const struct {
         const char* name;
@@ -247,13 +239,13 @@ TEST(LoadLanguage, LangFileIsReadFromTheSettingsKey) {
     EXPECT_TRUE(open.create);
 }
 
-TEST(LoadLanguage, OnlyTheActiveFileStaysOpen) {
+TEST(LoadLanguage, EachFileIsReadOnceAndNoneStaysOpen) {
     LangHost host(1031);
     ASSERT_TRUE(Load(host, {kEnglish, kRussian, kGerman}));
-    EXPECT_EQ(host.windows.files.OpenHandleCount(), 1);
-    EXPECT_EQ(host.windows.files.OpenHandleCount(kLanguageFolder + "german.lng"), 1);
-    host.unit.reset();
     EXPECT_EQ(host.windows.files.OpenHandleCount(), 0);
+    std::uint64_t bytes = 0;
+    for (const auto& file : {kEnglish, kRussian, kGerman}) bytes += file.bytes.size();
+    EXPECT_EQ(host.windows.files.bytesRead, bytes) << "every byte of every file, once";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Lookups by message key: the entry format through the active file, the fallback to the locale's default
-// file, the block-read flag, the read handles and the error boxes of unreadable files.
+// file, the block-read flag, reading each file once, and the error boxes of unreadable files.
 #include <gtest/gtest.h>
 
 #include "lang/entry_format.h"
@@ -165,30 +165,20 @@ TEST_F(Lookup, FormatFillsThePlaceholders) {
     EXPECT_EQ(Unit().FormatText("missing", {"a"}), "");
 }
 
-TEST_F(Lookup, ActiveFileStaysOpenFallbackFileIsClosed) {
+TEST_F(Lookup, EachFileIsReadOnceAndNoneStaysOpen) {
     Load("[own]\r\nG1\r\nG2\r\n\r\n", "[alpha]\r\nA1\r\nA2\r\n\r\n[beta]\r\nB\r\n");
-    const std::string german = kLanguageFolder + "german.lng", english = kLanguageFolder + "english.lng";
-    EXPECT_TRUE(Unit().ActiveFileOpen()) << "the last selection's lookups leave the active file open";
-    EXPECT_EQ(windows.files.OpenHandleCount(), 1);
-
-    for (const char* key : {"alpha", "beta", "own"}) {  // a block fallback, a line fallback, a hit
-        Unit().LookupText(key);
-        EXPECT_EQ(windows.files.OpenHandleCount(german), 1) << key;
-        EXPECT_EQ(windows.files.OpenHandleCount(english), 0) << key << ": the default file is closed after use";
-    }
-    Unit().LookupTextBlock("beta");
-    EXPECT_EQ(windows.files.OpenHandleCount(english), 0);
-    EXPECT_EQ(windows.files.ShareModesOfOpenHandles(german), std::vector<std::uint32_t>{kFileShareRead});
-
-    unit.reset();
-    EXPECT_EQ(windows.files.OpenHandleCount(), 0) << "the module closes its files when it ends";
-}
-
-TEST_F(Lookup, EveryLookupReadsTheFileAgain) {
-    Load("[own]\r\nFirst\r\n");
-    EXPECT_EQ(Unit().LookupText("own"), "First");
-    windows.files.AddFile(kLanguageFolder + "german.lng", Header("Tilo-Aktualisierung", {"1031"}) + "[own]\r\nSecond\r\n");
-    EXPECT_EQ(Unit().LookupText("own"), "Second") << "no cache";
+    EXPECT_EQ(windows.files.OpenHandleCount(), 0) << "a file is closed once it is read";
+    const std::uint64_t reads = windows.files.readCalls;
+    // A block fallback, a line fallback, a hit, a block: the load read both files, so the lookups read nothing.
+    EXPECT_EQ(Unit().LookupText("alpha"), "A1\r\nA2");
+    EXPECT_EQ(Unit().LookupText("beta"), "B");
+    EXPECT_EQ(Unit().LookupText("own"), "G1");
+    EXPECT_EQ(Unit().LookupTextBlock("beta"), "B");
+    EXPECT_EQ(windows.files.readCalls, reads);
+    EXPECT_EQ(windows.files.OpenHandleCount(), 0);
+    // The run's texts stay those of the files as the load read them.
+    windows.files.AddFile(kLanguageFolder + "german.lng", Header("Tilo-Aktualisierung", {"1031"}) + "[own]\r\nNew\r\n");
+    EXPECT_EQ(Unit().LookupText("own"), "G1");
 }
 
 TEST_F(Lookup, LargeFilesAreReadInChunks) {
@@ -219,9 +209,11 @@ protected:
     const std::string englishError = "Can't handle the language support file english.lng";
 };
 
-TEST_F(UnreadableFile, ActiveFileCannotBeOpened) {
-    Load("", "[key]\r\nK1\r\nK2\r\n");
-    windows.files.FailOpen(german);
+// Each file is read whole at the load; one that fails after its header is read again at every lookup (only a
+// file read whole is kept), and fails again.
+TEST_F(UnreadableFile, ActiveFileFailsAfterItsHeader) {
+    windows.files.FailReadAt(german, Header("Tilo-Aktualisierung", {"1031"}).size());
+    Load("[key]\r\nG\r\n", "[key]\r\nK1\r\nK2\r\n");
     Check(Unit().LookupText("key"), "", {germanError});  // no fallback
     windows.dialogs.shown.clear();
     Check(Unit().LookupTextBlock("key"), "\r\n", {germanError, germanError});  // the continuation fails as well
@@ -231,9 +223,9 @@ TEST_F(UnreadableFile, ActiveFileCannotBeOpened) {
 
 TEST_F(UnreadableFile, ActiveFileFailsWhileReading) {
     const std::string body = "[first]\r\nF1\r\nF2\r\nF3\r\n\r\n[second]\r\nS\r\n";
-    Load(body, "[second]\r\nFromDefault\r\n");
     const std::size_t headerSize = Header("Tilo-Aktualisierung", {"1031"}).size();
     windows.files.FailReadAt(german, headerSize + body.find("F3") + 1);
+    Load(body, "[second]\r\nFromDefault\r\n");
     Check(Unit().LookupText("first"), "F1", {});  // the value line was read before the failure
     Check(Unit().LookupTextBlock("first"), "F1\r\nF2\r\n", {germanError});  // what was read, with its CR LF
     windows.dialogs.shown.clear();
@@ -242,9 +234,9 @@ TEST_F(UnreadableFile, ActiveFileFailsWhileReading) {
     Check(Unit().LookupTextBlock("second"), "\r\n", {germanError, germanError});
 }
 
-TEST_F(UnreadableFile, DefaultFileCannotBeOpened) {
+TEST_F(UnreadableFile, DefaultFileFailsAfterItsHeader) {
+    windows.files.FailReadAt(english, Header("Tilo update", {"1033"}).size());
     Load("[own]\r\nO1\r\nO2\r\n\r\n", "[key]\r\nK1\r\nK2\r\n");
-    windows.files.FailOpen(english);
     ASSERT_TRUE(Unit().BlockReadPending());
     // A block fallback: the text and the continuation fail; the flag stays set.
     Check(Unit().LookupText("key"), "\r\n", {englishError, englishError});
@@ -256,25 +248,22 @@ TEST_F(UnreadableFile, DefaultFileCannotBeOpened) {
 
 }
 
-TEST_F(UnreadableFile, DefaultFileFailsInALineFallback) {
-    Load("", "[key]\r\nK1\r\nK2\r\n");
+TEST_F(UnreadableFile, FilesThatTurnUnreadableAfterTheLoadAreAnsweredFromMemory) {
+    Load("[own]\r\nO1\r\n", "[key]\r\nK1\r\nK2\r\n");
     EXPECT_EQ(Unit().LookupText("key"), "K1\r\nK2");
     ASSERT_FALSE(Unit().BlockReadPending());
+    windows.files.FailOpen(german);
     windows.files.FailReadAt(english, 0);
-    Check(Unit().LookupText("key"), "", {englishError});
-    EXPECT_FALSE(Unit().BlockReadPending());
-    EXPECT_EQ(windows.files.OpenHandleCount(english), 1) << "a failed fallback read leaves its handle as it was";
-    windows.dialogs.shown.clear();
-    Check(Unit().LookupText("key"), "", {englishError});
-    EXPECT_EQ(windows.files.OpenHandleCount(english), 1) << "the next fallback reopens it";
+    Check(Unit().LookupText("key"), "K1", {});  // a line fallback
+    Check(Unit().LookupText("own"), "O1", {});
 }
 
 TEST_F(UnreadableFile, RussianLocaleShowsTheRussianText) {
     UseLocale(1049);
     AddLanguageFile("english.lng", Header("Tilo update", {"1033"}));
     AddLanguageFile("russian.lng", Header("Обновление Тило", {"1049"}) + "[key]\r\nК\r\n");
+    windows.files.FailReadAt(kLanguageFolder + "russian.lng", Header("Обновление Тило", {"1049"}).size());
     ASSERT_TRUE(Unit().LoadLanguage());
-    windows.files.FailOpen(kLanguageFolder + "russian.lng");
     EXPECT_EQ(Unit().LookupText("key"), "");
     ASSERT_EQ(windows.dialogs.shown.size(), 1u);
     const auto& box = windows.dialogs.shown[0];

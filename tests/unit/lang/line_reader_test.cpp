@@ -213,34 +213,52 @@ TEST(LineReader, NoOpenFileFailsAndReopenStartsOver) {
     ASSERT_TRUE(reader.Open(kPath));
     ASSERT_EQ(reader.NextLine(line), LineRead::Line);
     EXPECT_EQ(line, "first") << "a reopened file is read from its start";
-    EXPECT_EQ(windows.files.OpenHandleCount(), 1) << "reopening closed the earlier handle";
+    EXPECT_EQ(windows.files.OpenHandleCount(), 0) << "a file is closed once it is read";
     reader.Close();
-    EXPECT_EQ(windows.files.OpenHandleCount(), 0);
     EXPECT_EQ(reader.NextLine(line), LineRead::Failed);
 }
 
 TEST(LineReader, OpensForReadingWhileOthersMayReadButNotWrite) {
     FakeWindows windows;
     windows.files.AddFile(kPath, "x\n");
-    {
-        LineReader reader(windows.files);
-        ASSERT_TRUE(reader.Open(kPath));
-        EXPECT_EQ(windows.files.ShareModesOfOpenHandles(kPath), std::vector<std::uint32_t>{kFileShareRead});
-        const FileHandle reading =
-            windows.files.Open(kPath, kGenericRead, kFileShareRead, kOpenExisting, kFileAttributeNormal);
-        EXPECT_NE(reading, kNoFile) << "another reader is let in";
-        windows.files.Close(reading);
-        const FileHandle writing = windows.files.Open(kPath, kGenericWrite, kFileShareRead | kFileShareWrite,
-                                                      kOpenExisting, kFileAttributeNormal);
-        EXPECT_EQ(writing, kNoFile) << "a writer is kept out";
-        if (writing != kNoFile) windows.files.Close(writing);
-    }
-    EXPECT_EQ(windows.files.OpenHandleCount(), 0) << "the reader closes its file when it goes";
-
+    // Another reader that lets others read: the file opens.
+    windows.files.HoldOpen(kPath, {kGenericRead, kFileShareRead, -1});
+    LineReader reader(windows.files);
+    EXPECT_TRUE(reader.Open(kPath));
     // A file that another process is writing is not opened.
     windows.files.HoldOpen(kPath, {kGenericWrite, kFileShareRead | kFileShareWrite, -1});
-    LineReader reader(windows.files);
     EXPECT_FALSE(reader.Open(kPath));
+}
+
+TEST(LineReader, ACacheKeepsFilesReadWholeAndOnlyThose) {
+    FakeWindows windows;
+    windows.files.AddFile(kPath, "one\r\ntwo\r\n");
+    const std::string broken = "C:\\Tilo\\language\\broken.lng";
+    windows.files.AddFile(broken, "one\r\ntwo\r\n");
+    windows.files.FailReadAt(broken, 5);
+    FileCache cache;
+    EXPECT_EQ(cache.Find(kPath), nullptr);
+    ASSERT_TRUE(LineReader(windows.files, LineReader::kDefaultChunk, &cache).Open(kPath));
+    EXPECT_GT(windows.files.readCalls, 0u);
+    for (const std::uint32_t chunk : kChunkSizes) {
+        LineReader reader(windows.files, chunk, &cache);
+        for (int round = 0; round < 2; ++round) {
+            const std::uint64_t reads = windows.files.readCalls;
+            ASSERT_TRUE(reader.Open(kPath));
+            const Lines whole = ReadAll(reader);
+            EXPECT_FALSE(whole.failed);
+            EXPECT_EQ(Show(whole.lines), "<one><two>") << "chunk " << chunk << ", round " << round;
+            EXPECT_EQ(windows.files.readCalls, reads) << "read once, then from memory";
+
+            ASSERT_TRUE(reader.Open(broken));
+            const Lines cut = ReadAll(reader);
+            EXPECT_TRUE(cut.failed) << "a failed read shows again: the file is read again";
+            EXPECT_EQ(Show(cut.lines), "<one>");
+        }
+        ASSERT_NE(cache.Find(kPath), nullptr);
+        EXPECT_EQ(*cache.Find(kPath), "one\r\ntwo\r\n");
+        EXPECT_EQ(cache.Find(broken), nullptr);
+    }
 }
 
 TEST(LineReader, ReadsInLargeChunks) {
