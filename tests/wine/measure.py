@@ -5,9 +5,11 @@ each the median of several runs set beside a plain program doing the same file w
 - the package write: InstallEmbeddedFile of the carried package (core-driver install-package: a temporary file,
   flushed, then moved over the target) beside CopyFileA of the same bytes (core-driver copy-file), both timed
   inside the program with QueryPerformanceCounter;
-- a whole silent update (`modest`, Tilo not running) beside write-bytes.exe writing as many bytes as the
-  package has: each process timed from the spawn of `wine` to its exit, the two taking turns, with the
-  prefix's wineserver warm and no box watcher running (a watcher costs both alike and hides the difference);
+- a whole silent update (`modest`, Tilo not running) beside safe-write.exe, the least a safe installer of the
+  package does (the carried package from its own resource into a temporary file beside the target, flushed,
+  moved over the target), and beside write-bytes.exe writing as many bytes as the package has: each process
+  timed from the spawn of `wine` to its exit, taking turns, with the prefix's wineserver warm and no box
+  watcher running (a watcher costs all alike and hides the difference);
 - the same silent update with a run log (`modest /log=...`), in the same rounds, to show what the log costs;
 - tilo-update.exe from its start to its first question, as boxbot sees the box (within its 20 ms poll),
   beside write-bytes.exe with boxbot watching as well;
@@ -64,6 +66,14 @@ def write_bytes_ms(prefix, size, watched=False):
     return run.seconds * 1000
 
 
+def safe_write_ms(prefix, package):
+    """safe-write.exe from start to exit, replacing a package of its own."""
+    target = WORK_FOLDER + "mavu.3bs"
+    run = prefix.run(HARNESS_FOLDER + "\\safe-write.exe", [target])
+    check(run.code == 0 and prefix.unix_path(target).read_bytes() == package, f"safe-write.exe failed: {run.code}")
+    return run.seconds * 1000
+
+
 def first_question_ms(prefix, updater):
     run = prefix.run_answering(updater, [], answers=[IDNO], cwd=DOWNLOADS)
     check(run.code == 1 and len(run.boxes) == 1, f"the declined update: exit code {run.code}, boxes {run.boxes}")
@@ -80,9 +90,10 @@ def measure(prefix, exe, runs, beside=None):
     package = winelib.CARRIED_PACKAGE.read_bytes()
     prefix.install(winelib.CARRIED_PACKAGE, HARNESS_FOLDER + "\\package.3bs")
     prefix.install(winelib.WRITE_BYTES, HARNESS_FOLDER + "\\write-bytes.exe")
+    prefix.install(winelib.SAFE_WRITE, HARNESS_FOLDER + "\\safe-write.exe")
     shutil.rmtree(prefix.unix_path(WORK_FOLDER), ignore_errors=True)
     prefix.unix_path(WORK_FOLDER).mkdir(parents=True)
-    samples = {name: [] for name in ("install", "copy", "modest", "modest-log", "write", "question",
+    samples = {name: [] for name in ("install", "copy", "modest", "modest-log", "write", "safe", "question",
                                      "write-watched", "modest-beside", "question-beside")}
 
     def take(name, value, keep):
@@ -105,7 +116,8 @@ def measure(prefix, exe, runs, beside=None):
                                                       WORK_FOLDER + "copy.3bs"], "copied"), keep)
             turns = [("modest", lambda: modest_ms(prefix, updater)),
                      ("modest-log", lambda: modest_ms(prefix, updater, ["/log=" + WORK_FOLDER + "run.log"])),
-                     ("write", lambda: write_bytes_ms(prefix, len(package)))]
+                     ("write", lambda: write_bytes_ms(prefix, len(package))),
+                     ("safe", lambda: safe_write_ms(prefix, package))]
             if beside:
                 turns.append(("modest-beside", lambda: modest_ms(prefix, other)))
             for index in range(runs + 1):  # taking turns, each going first in its own rounds
@@ -156,10 +168,12 @@ def report(samples, exe, beside, wine_version):
     if beside:
         print(line("the other exe, modest", "modest-beside"))
     print(line(f"write-bytes.exe writing {package_size:,} bytes", "write"))
-    print(ratios("modest / write-bytes", "modest", "write", " (goal: at most 1.5)"))
+    print(line("safe-write.exe (the package to a temporary file, flushed, moved over)", "safe"))
+    print(ratios("modest / safe-write", "modest", "safe", " (goal: at most 1.2)"))
+    print(ratios("modest / write-bytes", "modest", "write"))
     print(ratios("modest with the log / without", "modest-log", "modest"))
     if beside:
-        print(ratios("the other exe, modest / write-bytes", "modest-beside", "write"))
+        print(ratios("the other exe, modest / safe-write", "modest-beside", "safe"))
     print("With boxbot watching for boxes (it polls every 20 ms):")
     print(line("tilo-update.exe to its first question", "question"))
     if beside:
@@ -171,7 +185,7 @@ def report(samples, exe, beside, wine_version):
     for path in [exe] + ([beside] if beside else []):
         size = path.stat().st_size
         print(f"{path}: {size:,} bytes, of which the package {package_size:,} and the program "
-              f"{size - package_size:,} ({(size - package_size) / 1024:.1f} KB; goal: at most 200 KB)")
+              f"{size - package_size:,} ({(size - package_size) / 1024:.1f} KB; goal: at most 128 KB)")
 
 
 def main(arguments):
@@ -184,8 +198,9 @@ def main(arguments):
         arguments = arguments[2:]
     runs = int(arguments[0]) if arguments else 15
     winelib.require_build()
-    if not winelib.WRITE_BYTES.exists():
-        raise winelib.HarnessError(f"{winelib.WRITE_BYTES} is missing: build the windows preset first")
+    for program in (winelib.WRITE_BYTES, winelib.SAFE_WRITE):
+        if not program.exists():
+            raise winelib.HarnessError(f"{program} is missing: build the windows preset first")
     wine_version = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip()
     if all((winelib.STATE_DIR / f"{name}.json").exists() for name in ("display", "prefix64")):
         prefix = winelib.prefix("64")

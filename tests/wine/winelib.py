@@ -29,6 +29,7 @@ STAND_IN_HOST = TEST_PROGRAMS / "tilo.exe"
 CORE_DRIVER = TEST_PROGRAMS / "core-driver.exe"
 WRITE_BYTES = TEST_PROGRAMS / "write-bytes.exe"
 EXIT_CODE = TEST_PROGRAMS / "exit-code.exe"
+SAFE_WRITE = TEST_PROGRAMS / "safe-write.exe"
 LANGUAGE_DIR = SOURCE_DIR / "demo" / "language"
 
 # Where the harness keeps its programs and scratch files inside a prefix.
