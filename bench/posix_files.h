@@ -27,6 +27,7 @@ public:
                     std::uint32_t attributes) override;
     bool Read(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t& done) override;
     bool Write(FileHandle, const void*, std::uint32_t, std::uint32_t& done) override { return done = 0, false; }
+    bool Size(FileHandle, std::uint64_t& size) override { return size = 0, false; }
     bool Flush(FileHandle) override { return false; }
     void Close(FileHandle file) override;
     std::uint32_t Type(FileHandle) override { return kFileTypeDisk; }

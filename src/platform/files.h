@@ -77,6 +77,8 @@ public:
                             std::uint32_t disposition, std::uint32_t attributes) = 0;
     // ReadFile; false on failure, `done` holds what was read (0 at the end of the file).
     virtual bool Read(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t& done) = 0;
+    // GetFileSizeEx; false on failure.
+    virtual bool Size(FileHandle file, std::uint64_t& size) = 0;
     // WriteFile; false on failure.
     virtual bool Write(FileHandle file, const void* buffer, std::uint32_t size, std::uint32_t& done) = 0;
     // FlushFileBuffers.

@@ -509,6 +509,16 @@ bool FakeFiles::Write(FileHandle file, const void* buffer, std::uint32_t size, s
     return storable == size || Fail(112);  // ERROR_DISK_FULL
 }
 
+bool FakeFiles::Size(FileHandle file, std::uint64_t& size) {
+    size = 0;
+    const auto open = handles_.find(file);
+    if (open == handles_.end()) return Fail(6);
+    const auto node = nodes_.find(open->second.key);
+    if (node == nodes_.end()) return Fail(6);
+    size = node->second.bytes.size();
+    return true;
+}
+
 bool FakeFiles::Flush(FileHandle file) { return handles_.count(file) != 0 || Fail(6); }
 
 void FakeFiles::Close(FileHandle file) {

@@ -74,6 +74,13 @@ bool Win32Files::Write(FileHandle file, const void* buffer, std::uint32_t size, 
     return ok || Failed();
 }
 
+bool Win32Files::Size(FileHandle file, std::uint64_t& size) {
+    LARGE_INTEGER bytes{};
+    const BOOL ok = ::GetFileSizeEx(ToHandle(file), &bytes);
+    size = ok ? static_cast<std::uint64_t>(bytes.QuadPart) : 0;
+    return ok || Failed();
+}
+
 bool Win32Files::Flush(FileHandle file) { return ::FlushFileBuffers(ToHandle(file)) || Failed(); }
 
 void Win32Files::Close(FileHandle file) { ::CloseHandle(ToHandle(file)); }

@@ -31,6 +31,7 @@ public:
     FileHandle Open(const std::string& path, std::uint32_t access, std::uint32_t share, std::uint32_t disposition,
                     std::uint32_t attributes) override;
     bool Read(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t& done) override;
+    bool Size(FileHandle file, std::uint64_t& size) override;
     bool Write(FileHandle file, const void* buffer, std::uint32_t size, std::uint32_t& done) override;
     bool Flush(FileHandle file) override;
     void Close(FileHandle file) override;
