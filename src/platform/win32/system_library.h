@@ -22,4 +22,16 @@ Function SystemFunction(const char* dll, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
 }
 
+// A function of advapi32 (registry, token, CryptoAPI). Windows 8 and later, and Wine, keep the registry and
+// token functions in kernelbase, which every process has mapped: taken from there, a silent run never maps
+// advapi32 (under Wine it brings two more DLLs, about 3 ms of the start). Elsewhere, or for a function that
+// kernelbase lacks, advapi32 is loaded on first use, from the system folder. nullptr when neither has it.
+template <typename Function>
+Function AdvapiFunction(const char* name) {
+    if (const HMODULE kernelBase = ::GetModuleHandleA("kernelbase.dll"))
+        if (const FARPROC address = ::GetProcAddress(kernelBase, name))
+            return reinterpret_cast<Function>(reinterpret_cast<void*>(address));
+    return SystemFunction<Function>("advapi32.dll", name);
+}
+
 }  // namespace tilo::win32

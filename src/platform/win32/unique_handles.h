@@ -3,6 +3,7 @@
 // thread's last-error value, so a failure can still be read after its owner went out of scope.
 #include <utility>
 
+#include "platform/win32/system_library.h"
 #include "platform/win32/windows_api.h"
 
 namespace tilo::win32 {
@@ -44,13 +45,6 @@ private:
     Type value_ = Traits::Empty();
 };
 
-struct HkeyTraits {
-    using Type = HKEY;
-    static Type Empty() { return nullptr; }
-    static bool IsValid(Type key) { return key != nullptr; }
-    static void Close(Type key) { ::RegCloseKey(key); }
-};
-
 // Kernel handles: CreateFile reports failure as INVALID_HANDLE_VALUE, most others as null.
 struct HandleTraits {
     using Type = HANDLE;
@@ -70,14 +64,20 @@ struct CryptProviderTraits {
     using Type = HCRYPTPROV;
     static Type Empty() { return 0; }
     static bool IsValid(Type provider) { return provider != 0; }
-    static void Close(Type provider) { ::CryptReleaseContext(provider, 0); }
+    static void Close(Type provider) {
+        static const auto release = AdvapiFunction<decltype(&::CryptReleaseContext)>("CryptReleaseContext");
+        if (release != nullptr) release(provider, 0);
+    }
 };
 
 struct CryptHashTraits {
     using Type = HCRYPTHASH;
     static Type Empty() { return 0; }
     static bool IsValid(Type hash) { return hash != 0; }
-    static void Close(Type hash) { ::CryptDestroyHash(hash); }
+    static void Close(Type hash) {
+        static const auto destroy = AdvapiFunction<decltype(&::CryptDestroyHash)>("CryptDestroyHash");
+        if (destroy != nullptr) destroy(hash);
+    }
 };
 
 struct TokenEnvironmentTraits {
@@ -87,7 +87,6 @@ struct TokenEnvironmentTraits {
     static void Close(Type block);  // DestroyEnvironmentBlock (userenv), loaded with CreateEnvironmentBlock
 };
 
-using UniqueHkey = UniqueAny<HkeyTraits>;
 using UniqueHandle = UniqueAny<HandleTraits>;
 using UniqueFindHandle = UniqueAny<FindHandleTraits>;
 using UniqueCryptProvider = UniqueAny<CryptProviderTraits>;

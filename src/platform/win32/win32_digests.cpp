@@ -61,14 +61,19 @@ bool Sha256ThroughBcrypt(const std::vector<std::span<const std::uint8_t>>& piece
 }
 
 bool Sha256ThroughCryptoApi(const std::vector<std::span<const std::uint8_t>>& pieces, Sha256Digest& digest) {
+    static const auto acquire = AdvapiFunction<decltype(&::CryptAcquireContextA)>("CryptAcquireContextA");
+    static const auto createHash = AdvapiFunction<decltype(&::CryptCreateHash)>("CryptCreateHash");
+    static const auto hashData = AdvapiFunction<decltype(&::CryptHashData)>("CryptHashData");
+    static const auto hashParam = AdvapiFunction<decltype(&::CryptGetHashParam)>("CryptGetHashParam");
+    if (acquire == nullptr || createHash == nullptr || hashData == nullptr || hashParam == nullptr) return false;
     UniqueCryptProvider provider;
-    if (!::CryptAcquireContextA(provider.put(), nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) return false;
+    if (!acquire(provider.put(), nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) return false;
     UniqueCryptHash hash;  // destroyed before its provider is released
-    if (!::CryptCreateHash(provider.get(), CALG_SHA_256, 0, 0, hash.put())) return false;
+    if (!createHash(provider.get(), CALG_SHA_256, 0, 0, hash.put())) return false;
     for (const auto& piece : pieces)
-        if (!::CryptHashData(hash.get(), piece.data(), static_cast<DWORD>(piece.size()), 0)) return false;
+        if (!hashData(hash.get(), piece.data(), static_cast<DWORD>(piece.size()), 0)) return false;
     DWORD size = static_cast<DWORD>(digest.size());
-    return ::CryptGetHashParam(hash.get(), HP_HASHVAL, digest.data(), &size, 0) && size == digest.size();
+    return hashParam(hash.get(), HP_HASHVAL, digest.data(), &size, 0) && size == digest.size();
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// advapi32's registry calls. Each method returns the LSTATUS of its Reg* call itself: these functions report
-// their error as the result and do not set the thread's last error.
+// advapi32's registry calls (AdvapiFunction: from kernelbase where Windows keeps them). Each method returns the
+// LSTATUS of its Reg* call itself: these functions report their error as the result and do not set the
+// thread's last error.
 #include <string>
 
+#include "platform/win32/system_library.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/windows_api.h"
 
@@ -17,28 +19,33 @@ HKEY RootHkey(RegistryRoot root) { return ToHkey(static_cast<std::uintptr_t>(sta
 }  // namespace
 
 long Win32Registry::OpenKey(RegistryRoot root, const std::string& path, std::uint32_t access, RegistryKey& key) {
+    static const auto open = AdvapiFunction<decltype(&::RegOpenKeyExA)>("RegOpenKeyExA");
+    if (open == nullptr) return ERROR_PROC_NOT_FOUND;
     HKEY opened = nullptr;
-    const LSTATUS status = ::RegOpenKeyExA(RootHkey(root), path.c_str(), 0, access, &opened);
+    const LSTATUS status = open(RootHkey(root), path.c_str(), 0, access, &opened);
     key = reinterpret_cast<RegistryKey>(opened);
     return status;
 }
 
 long Win32Registry::CreateKey(RegistryRoot root, const std::string& path, std::uint32_t access, RegistryKey& key) {
+    static const auto create = AdvapiFunction<decltype(&::RegCreateKeyExA)>("RegCreateKeyExA");
+    if (create == nullptr) return ERROR_PROC_NOT_FOUND;
     HKEY created = nullptr;
-    const LSTATUS status = ::RegCreateKeyExA(RootHkey(root), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                             access, nullptr, &created, nullptr);
+    const LSTATUS status = create(RootHkey(root), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr,
+                                  &created, nullptr);
     key = reinterpret_cast<RegistryKey>(created);
     return status;
 }
 
 long Win32Registry::QueryValue(RegistryKey key, const std::string& name, std::uint32_t& type, std::string& data) {
+    static const auto query = AdvapiFunction<decltype(&::RegQueryValueExA)>("RegQueryValueExA");
+    if (query == nullptr) return ERROR_PROC_NOT_FOUND;
     DWORD valueType = 0;
     DWORD size = 0;
-    LSTATUS status = ::RegQueryValueExA(ToHkey(key), name.c_str(), nullptr, &valueType, nullptr, &size);
+    LSTATUS status = query(ToHkey(key), name.c_str(), nullptr, &valueType, nullptr, &size);
     if (status == ERROR_SUCCESS) {
         data.assign(size, '\0');
-        status = ::RegQueryValueExA(ToHkey(key), name.c_str(), nullptr, &valueType,
-                                    reinterpret_cast<BYTE*>(data.data()), &size);
+        status = query(ToHkey(key), name.c_str(), nullptr, &valueType, reinterpret_cast<BYTE*>(data.data()), &size);
         data.resize(status == ERROR_SUCCESS ? size : 0);
     }
     type = valueType;
@@ -46,21 +53,23 @@ long Win32Registry::QueryValue(RegistryKey key, const std::string& name, std::ui
 }
 
 long Win32Registry::SetDwordValue(RegistryKey key, const std::string& name, std::uint32_t value) {
+    static const auto set = AdvapiFunction<decltype(&::RegSetValueExA)>("RegSetValueExA");
+    if (set == nullptr) return ERROR_PROC_NOT_FOUND;
     const DWORD data = value;
-    return ::RegSetValueExA(ToHkey(key), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
-                            sizeof data);
+    return set(ToHkey(key), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
 }
 
 long Win32Registry::QueryWideValue(RegistryKey key, const std::string& name, std::uint32_t& type,
                                    std::string& data) {
+    static const auto query = AdvapiFunction<decltype(&::RegQueryValueExW)>("RegQueryValueExW");
+    if (query == nullptr) return ERROR_PROC_NOT_FOUND;
     const std::wstring wideName = WideName(name);
     DWORD valueType = 0;
     DWORD size = 0;
-    LSTATUS status = ::RegQueryValueExW(ToHkey(key), wideName.c_str(), nullptr, &valueType, nullptr, &size);
+    LSTATUS status = query(ToHkey(key), wideName.c_str(), nullptr, &valueType, nullptr, &size);
     if (status == ERROR_SUCCESS) {
         data.assign(size, '\0');
-        status = ::RegQueryValueExW(ToHkey(key), wideName.c_str(), nullptr, &valueType,
-                                    reinterpret_cast<BYTE*>(data.data()), &size);
+        status = query(ToHkey(key), wideName.c_str(), nullptr, &valueType, reinterpret_cast<BYTE*>(data.data()), &size);
         data.resize(status == ERROR_SUCCESS ? size : 0);
     }
     type = valueType;
@@ -69,14 +78,21 @@ long Win32Registry::QueryWideValue(RegistryKey key, const std::string& name, std
 
 long Win32Registry::SetWideValue(RegistryKey key, const std::string& name, std::uint32_t type,
                                  const std::string& data) {
-    return ::RegSetValueExW(ToHkey(key), WideName(name).c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
-                            static_cast<DWORD>(data.size()));
+    static const auto set = AdvapiFunction<decltype(&::RegSetValueExW)>("RegSetValueExW");
+    if (set == nullptr) return ERROR_PROC_NOT_FOUND;
+    return set(ToHkey(key), WideName(name).c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
+               static_cast<DWORD>(data.size()));
 }
 
 long Win32Registry::DeleteValue(RegistryKey key, const std::string& name) {
-    return ::RegDeleteValueA(ToHkey(key), name.c_str());
+    static const auto remove = AdvapiFunction<decltype(&::RegDeleteValueA)>("RegDeleteValueA");
+    if (remove == nullptr) return ERROR_PROC_NOT_FOUND;
+    return remove(ToHkey(key), name.c_str());
 }
 
-void Win32Registry::CloseKey(RegistryKey key) { ::RegCloseKey(ToHkey(key)); }
+void Win32Registry::CloseKey(RegistryKey key) {
+    static const auto close = AdvapiFunction<decltype(&::RegCloseKey)>("RegCloseKey");
+    if (close != nullptr) close(ToHkey(key));
+}
 
 }  // namespace tilo::win32

@@ -49,11 +49,15 @@ bool Win32Session::WindowStationFlags(std::uint32_t& flags) {
 }
 
 bool Win32Session::TokenIsElevated() {
+    static const auto openToken = AdvapiFunction<decltype(&::OpenProcessToken)>("OpenProcessToken");
+    static const auto tokenInformation = AdvapiFunction<decltype(&::GetTokenInformation)>("GetTokenInformation");
     UniqueHandle token;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.put())) return false;
+    if (openToken == nullptr || tokenInformation == nullptr ||
+        !openToken(::GetCurrentProcess(), TOKEN_QUERY, token.put()))
+        return false;
     TOKEN_ELEVATION elevation{};
     DWORD size = 0;
-    return ::GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size) &&
+    return tokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size) &&
            elevation.TokenIsElevated != 0;
 }
 
@@ -89,7 +93,8 @@ std::uint32_t Win32Session::StartAsSessionUser(std::uint32_t session, const std:
     static const auto queryToken = SystemFunction<WTSQueryUserTokenFunction>("wtsapi32.dll", "WTSQueryUserToken");
     static const auto makeEnvironment =
         SystemFunction<CreateEnvironmentBlockFunction>("userenv.dll", "CreateEnvironmentBlock");
-    if (queryToken == nullptr || makeEnvironment == nullptr) return ERROR_PROC_NOT_FOUND;
+    static const auto startAsUser = AdvapiFunction<decltype(&::CreateProcessAsUserA)>("CreateProcessAsUserA");
+    if (queryToken == nullptr || makeEnvironment == nullptr || startAsUser == nullptr) return ERROR_PROC_NOT_FOUND;
 
     UniqueHandle token;
     if (!queryToken(session, token.put())) return ::GetLastError();
@@ -107,8 +112,8 @@ std::uint32_t Win32Session::StartAsSessionUser(std::uint32_t session, const std:
     std::vector<char> mutableCommandLine(commandLine.begin(), commandLine.end());
     mutableCommandLine.push_back('\0');
     PROCESS_INFORMATION started{};
-    if (!::CreateProcessAsUserA(token.get(), application.c_str(), mutableCommandLine.data(), nullptr, nullptr, FALSE,
-                                CREATE_UNICODE_ENVIRONMENT, environment.get(), directory.c_str(), &startup, &started))
+    if (!startAsUser(token.get(), application.c_str(), mutableCommandLine.data(), nullptr, nullptr, FALSE,
+                     CREATE_UNICODE_ENVIRONMENT, environment.get(), directory.c_str(), &startup, &started))
         return ::GetLastError();
     const UniqueHandle process(started.hProcess);
     const UniqueHandle thread(started.hThread);
