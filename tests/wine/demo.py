@@ -2,7 +2,8 @@
 """make demo: the updater's main job on a demo Tilo installation, in a Wine prefix of its own (build/demo).
 
 It prepares the installation (the uninstall entry, the stand-in "tilo.exe" running, the language files of
-demo/language, an older "mavu.3bs"), runs tilo-update.exe there and says in a few plain lines what happened.
+demo/language, an older "mavu.3bs"), runs tilo-update.exe there with /log and says in a few plain lines what
+happened, then prints the run log as an administrator reads it (%TEMP%\tilo-update.log of the prefix's user).
 With a DISPLAY the boxes appear on it and you answer them; without one it starts its own Xvfb and runs the
 silent update "modest runapp".
 """
@@ -58,7 +59,9 @@ def main():
               f"running, {len(OLD_PACKAGE):,}-byte mavu.3bs of version 0, language files: "
               f"{', '.join(language.name for language in languages) or 'none (demo/language is missing)'}.")
 
-        arguments = [] if interactive else ["modest", "runapp"]
+        log = prefix.run("cmd", ["/c", "echo", "%TEMP%"]).stdout.strip() + "\\tilo-update.log"
+        prefix.unix_path(log).unlink(missing_ok=True)  # the log is appended to: this run's lines only
+        arguments = ["/log"] if interactive else ["/log", "modest", "runapp"]
         print(f"Running: tilo-update.exe {' '.join(arguments)}"
               + ("  (answer the boxes on your display)" if interactive else ""))
         run = prefix.run_answering(updater, arguments, cwd=DOWNLOADS, observe=interactive, timeout=900)
@@ -87,6 +90,13 @@ def main():
             time.sleep(0.05)
         print(f"  The host was {'started again from ' + restarts[-1][1] if restarts else 'not started again'}.")
         print(f"Exit code {run.code}: {EXIT_CODES.get(run.code, 'unknown')}.")
+        log_file = prefix.unix_path(log)
+        if log_file.exists():
+            print(f"The run log, {log}:")
+            for line in log_file.read_text(encoding="utf-8-sig", errors="replace").splitlines():
+                print(f"  {line}")
+        else:
+            print(f"No run log at {log}.")
         if host.process.poll() is None:
             prefix.stop_host(host)
         return 0
