@@ -1,4 +1,5 @@
 // kernel32's file calls, and advapi32's for a file's owner.
+#include "platform/win32/system_library.h"
 #include "platform/win32/unique_handles.h"
 #include "platform/win32/win32_platform.h"
 
@@ -96,10 +97,12 @@ bool Win32Files::Information(FileHandle file, FileInformation& information) {
 }
 
 std::string Win32Files::OwnerSid(FileHandle file) {
+    static const auto securityInfo = AdvapiFunction<decltype(&::GetSecurityInfo)>("GetSecurityInfo");
+    if (securityInfo == nullptr) return {};
     PSID owner = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    const DWORD error = ::GetSecurityInfo(ToHandle(file), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
-                                          nullptr, nullptr, nullptr, &descriptor);
+    const DWORD error = securityInfo(ToHandle(file), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                                     nullptr, nullptr, &descriptor);
     if (error != ERROR_SUCCESS) {
         lastError_ = error;
         return {};

@@ -62,20 +62,25 @@ bool Win32Session::TokenIsElevated() {
 }
 
 std::string SidText(void* sid) {
+    static const auto convert = AdvapiFunction<decltype(&::ConvertSidToStringSidA)>("ConvertSidToStringSidA");
     LPSTR text = nullptr;
-    if (sid == nullptr || !::ConvertSidToStringSidA(sid, &text)) return {};
+    if (sid == nullptr || convert == nullptr || !convert(sid, &text)) return {};
     std::string result = text;
     ::LocalFree(text);
     return result;
 }
 
 std::string Win32Session::TokenUserSid() {
+    static const auto openToken = AdvapiFunction<decltype(&::OpenProcessToken)>("OpenProcessToken");
+    static const auto tokenInformation = AdvapiFunction<decltype(&::GetTokenInformation)>("GetTokenInformation");
     UniqueHandle token;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.put())) return {};
+    if (openToken == nullptr || tokenInformation == nullptr ||
+        !openToken(::GetCurrentProcess(), TOKEN_QUERY, token.put()))
+        return {};
     // TOKEN_USER with the SID behind it: SECURITY_MAX_SID_SIZE is 68 bytes.
     alignas(TOKEN_USER) BYTE buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
     DWORD size = 0;
-    if (!::GetTokenInformation(token.get(), TokenUser, buffer, sizeof buffer, &size)) return {};
+    if (!tokenInformation(token.get(), TokenUser, buffer, sizeof buffer, &size)) return {};
     return SidText(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
 }
 
