@@ -22,11 +22,17 @@ void RegistryObject::SetRoot(RegistryRoot root) {
     root_ = root;
 }
 
-bool RegistryObject::OpenKey(const std::string& path, bool create) {
+bool RegistryObject::OpenKey(const std::string& path, bool create) { return Open(path, create, access_); }
+
+bool RegistryObject::OpenKeyToRead(const std::string& path) {
+    return Open(path, false, kKeyRead | (access_ & kKeyWow64_64Key));
+}
+
+bool RegistryObject::Open(const std::string& path, bool create, std::uint32_t access) {
     CloseKey();
     RegistryKey key = 0;
-    const long result = create ? registry_.CreateKey(root_, path, access_, key)
-                               : registry_.OpenKey(root_, path, access_, key);
+    const long result = create ? registry_.CreateKey(root_, path, access, key)
+                               : registry_.OpenKey(root_, path, access, key);
     if (result != kErrorSuccess) return false;
     key_ = OwnedKey(registry_, key);
     path_ = path;

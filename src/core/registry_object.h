@@ -1,5 +1,6 @@
 #pragma once
-// The process's one registry object: a root, at most one open key, and one access mask for every open.
+// The process's one registry object: a root, at most one open key, and the access mask (with its registry view)
+// of every open that may write; reads ask only for reading, in the same view.
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,9 @@ public:
     void SetRoot(RegistryRoot root);
     // Opens (or with `create` makes) the key at `path` below the root; any open key is closed first.
     bool OpenKey(const std::string& path, bool create);
+    // Opens the key at `path` below the root with KEY_READ in the object's view: a user who may not change the
+    // machine's keys may still read them.
+    bool OpenKeyToRead(const std::string& path);
     bool ValueExists(const std::string& name);
     // The text of a REG_SZ or REG_EXPAND_SZ value, unexpanded; empty when missing. Raises RegistryError for
     // a value of another type or a failed read.
@@ -29,6 +33,7 @@ public:
     void CloseKey() { key_.reset(); }
 
 private:
+    bool Open(const std::string& path, bool create, std::uint32_t access);
     // The open key as regedit shows it, for the log.
     std::string KeyName() const;
 

@@ -53,11 +53,15 @@ bool LangUnit::LoadLanguage() {
     russianFileIndex_ = englishFileIndex_ = lcidMatchIndex_ = -1;
 
     // Listing, in the order the directory gives; names with "!" are set aside by their owners and invisible.
+    // The pattern also matches a file whose short name ends in ".LNG" (a left-over "english.lng_old" is
+    // ENGLIS~1.LNG): only a name that itself ends in ".lng" is a language file.
     for (const DirectoryEntry& entry : platform_.files.List(state_.HostFolder + kLanguageFolder + "*.lng")) {
-        if (entry.name.find('!') != std::string::npos) continue;
+        const std::string lower = LowerAscii(entry.name);
+        if (entry.name.find('!') != std::string::npos || lower.size() < 4 ||
+            lower.compare(lower.size() - 4, 4, ".lng") != 0)
+            continue;
         const int index = static_cast<int>(languageFiles_.size());
         languageFiles_.push_back(entry.name);
-        const std::string lower = LowerAscii(entry.name);
         if (lower == "russian.lng")
             russianFileIndex_ = index;
         else if (lower == "english.lng")

@@ -11,6 +11,7 @@ inline constexpr RegistryRoot kHkeyLocalMachine = 0x80000002u;
 
 inline constexpr std::uint32_t kKeyQueryValue = 0x0001u;
 inline constexpr std::uint32_t kKeySetValue = 0x0002u;
+inline constexpr std::uint32_t kKeyRead = 0x20019u;
 inline constexpr std::uint32_t kKeyWow64_64Key = 0x0100u;
 inline constexpr std::uint32_t kKeyAllAccess = 0xF003Fu;
 

@@ -9,8 +9,9 @@ const std::string kCurrentVersionPath = "SOFTWARE\\Microsoft\\Windows NT\\Curren
 const std::string kProductOptionsPath = "SYSTEM\\CurrentControlSet\\Control\\ProductOptions";
 const std::string kServicePack6aHotfixPath = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Hotfix\\Q246009";
 
-// The native view, so that the 32-bit updater reads the 64-bit key on 64-bit Windows.
-constexpr std::uint32_t kProductNameAccess = kKeyAllAccess | kKeyWow64_64Key;
+// Reading, in the native view, so that the 32-bit updater reads the 64-bit key on 64-bit Windows, whether or
+// not the user may change the key.
+constexpr std::uint32_t kProductNameAccess = kKeyRead | kKeyWow64_64Key;
 // ProductOptions "ProductType" is read into a buffer of this size; a longer value fails to read.
 constexpr std::size_t kProductTypeBufferBytes = 256;
 

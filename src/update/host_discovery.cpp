@@ -15,7 +15,7 @@ std::string ProgramFilesFolder(RegistryObject& registry) {
     registry.SetRoot(kHkeyLocalMachine);
     KeyCloser closer(registry);
     std::string folder;
-    if (registry.OpenKey(kWindowsCurrentVersionPath, false))
+    if (registry.OpenKeyToRead(kWindowsCurrentVersionPath))
         folder = ReadIfPresent(registry, "ProgramFilesDir").value_or("");
     AddTrailingBackslash(folder);
     return folder;
@@ -29,10 +29,11 @@ void ReadUserShellFolders(RegistryObject& registry) {
     for (const char* name : {"Programs", "Desktop", "Startup"}) ReadIfPresent(registry, name);
 }
 
+// Read with read access only: a standard user may read the entry, not change it.
 std::optional<std::string> UninstallString(RegistryObject& registry, const std::string& keyPath) {
     registry.SetRoot(kHkeyLocalMachine);
     KeyCloser closer(registry);
-    if (!registry.OpenKey(keyPath, false)) return std::nullopt;
+    if (!registry.OpenKeyToRead(keyPath)) return std::nullopt;
     return ReadIfPresent(registry, "UninstallString");
 }
 

@@ -12,7 +12,7 @@ SizeRecord RecordInstallationSize(Platform& platform, SharedState& state) {
     RegistryObject& registry = *state.SharedRegistry;
     registry.SetRoot(kHkeyLocalMachine);
     KeyCloser closer(registry);
-    // The shared registry reads and writes with one access mask, the one the entry was found with.
+    // Opened to write, in the registry view the entry was found in (its path names the 32-bit branch itself).
     if (!registry.OpenKey(record.keyPath, false)) {
         record.outcome = SizeRecord::Outcome::EntryGone;
         return record;

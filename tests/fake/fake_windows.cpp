@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace tilo::fake {
@@ -94,6 +97,41 @@ bool Matches(const std::string& pattern, const std::string& name) {
 
 constexpr long kErrorAccessDeniedLong = 5;
 
+// A name that is an 8.3 name itself: a stem of one to eight characters, at most one dot and an extension of at
+// most three, none of the characters that short names may not hold.
+bool IsEightDotThree(const std::string& name) {
+    const auto dot = name.find('.');
+    const std::size_t stem = std::min(dot, name.size());
+    const std::size_t extension = dot == std::string::npos ? 0 : name.size() - dot - 1;
+    return stem >= 1 && stem <= 8 && extension <= 3 && name.find('.', stem + 1) == std::string::npos &&
+           name.find_first_of(" +,;=[]") == std::string::npos;
+}
+
+// The short name NTFS makes for a long name: up to six characters of the part before the last dot, "~" and
+// the first number no older entry of the folder took, "." and up to three characters after that dot;
+// upper case, without blanks and dots, "+,;=[]" as "_". None for an 8.3 name.
+std::string ShortNameOf(const std::string& name, std::set<std::string>& taken) {
+    if (IsEightDotThree(name)) return {};
+    const auto dot = name.rfind('.');
+    auto clean = [](const std::string& part, std::size_t length) {
+        std::string out;
+        for (char c : part) {
+            if (out.size() == length) break;
+            if (c == ' ' || c == '.') continue;
+            if (std::strchr("+,;=[]", c)) c = '_';
+            out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        }
+        return out;
+    };
+    const std::string stem = clean(name.substr(0, dot), 6);
+    const std::string extension = dot == std::string::npos ? std::string() : clean(name.substr(dot + 1), 3);
+    for (int number = 1;; ++number) {
+        const std::string tail = "~" + std::to_string(number);
+        std::string candidate = stem.substr(0, 8 - tail.size()) + tail + (extension.empty() ? "" : "." + extension);
+        if (taken.insert(candidate).second) return candidate;
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- registry
@@ -162,8 +200,15 @@ void FakeRegistry::FailQuery(RegistryRoot root, const std::string& path, const s
 long FakeRegistry::Open(RegistryRoot root, const std::string& path, std::uint32_t access, bool create,
                         RegistryKey& key) {
     const std::string canonical = Canonical(root, Redirected(root, path, access));
+    // Rights that change a key: KEY_SET_VALUE, KEY_CREATE_SUB_KEY, KEY_CREATE_LINK, DELETE, WRITE_DAC,
+    // WRITE_OWNER, GENERIC_ALL and GENERIC_WRITE. The machine's keys grant them to administrators only, and
+    // making a key is writing to its parent.
+    constexpr std::uint32_t kWriteRights = 0x2 | 0x4 | 0x20 | 0x10000 | 0x40000 | 0x80000 | 0x10000000 | 0x40000000;
+    const bool writes = (access & kWriteRights) || (create && !keys_.count(canonical));
     long result = kErrorSuccess;
-    if (create) {
+    if (root == kHkeyLocalMachine && writes && !callerIsAdministrator_) {
+        result = kErrorAccessDeniedLong;
+    } else if (create) {
         AddKey(root, Redirected(root, path, access));
     } else if (!keys_.count(canonical)) {
         result = kErrorFileNotFound;
@@ -241,8 +286,22 @@ void FakeRegistry::CloseKey(RegistryKey key) {
 
 std::string FakeFiles::Resolve(const std::string& path) const {
     const bool absolute = (path.size() >= 2 && path[1] == ':') || (!path.empty() && path[0] == '\\');
-    std::string full = absolute ? path : currentDirectory + path;
-    return Lower(TrimSlashes(full));
+    const std::string full = Lower(absolute ? path : currentDirectory + path);
+    // "." and ".." name the folder itself and its parent, as in every Windows path; the drive stays.
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(full.find('\\', start), full.size());
+        const std::string part = full.substr(start, end - start);
+        if (parts.empty()) parts.push_back(part);
+        else if (part == "..") { if (parts.size() > 1) parts.pop_back(); }
+        else if (!part.empty() && part != ".") parts.push_back(part);
+        if (end == full.size()) break;
+        start = end + 1;
+    }
+    std::string resolved = parts.front();
+    for (std::size_t i = 1; i < parts.size(); ++i) resolved += "\\" + parts[i];
+    return resolved;
 }
 
 std::string FakeFiles::ParentKey(const std::string& key) const {
@@ -250,11 +309,19 @@ std::string FakeFiles::ParentKey(const std::string& key) const {
     return slash == std::string::npos ? std::string() : key.substr(0, slash);
 }
 
+// The parent folder as the path spells it, so that folders made along the way keep their letter case.
+std::string FakeFiles::SpelledParent(const std::string& path) const {
+    const std::string trimmed = TrimSlashes(path);
+    const auto slash = trimmed.rfind('\\');
+    const std::string spelled = slash == std::string::npos ? std::string() : trimmed.substr(0, slash);
+    return Resolve(spelled) == ParentKey(Resolve(path)) ? spelled : ParentKey(Resolve(path));
+}
+
 void FakeFiles::AddDirectory(const std::string& path) {
     const std::string key = Resolve(path);
     if (nodes_.count(key)) return;
     const std::string parent = ParentKey(key);
-    if (!parent.empty()) AddDirectory(parent);
+    if (!parent.empty()) AddDirectory(SpelledParent(path));
     nodes_[key] = Node{TrimSlashes(path), true, {}, kFileAttributeDirectory, nextOrder_++};
     nodes_[key].owner = newFileOwner;
 }
@@ -262,7 +329,7 @@ void FakeFiles::AddDirectory(const std::string& path) {
 void FakeFiles::AddFile(const std::string& path, const std::string& bytes, std::uint32_t attributes) {
     const std::string key = Resolve(path);
     const std::string parent = ParentKey(key);
-    if (!parent.empty()) AddDirectory(parent);
+    if (!parent.empty()) AddDirectory(SpelledParent(path));
     auto& node = nodes_[key];
     const bool isNew = node.path.empty();
     node.path = path;
@@ -416,18 +483,57 @@ bool FakeFiles::SetAttributes(const std::string& path, std::uint32_t attributes)
     return true;
 }
 
+std::vector<std::pair<std::string, std::string>> FakeFiles::NamesIn(const std::string& folder) const {
+    const bool shortNames = !folder.empty() && volumesWithShortNames.count(folder[0]) != 0;
+    std::set<std::string> taken;
+    std::vector<std::pair<std::string, std::string>> names;
+    for (const std::string& child : Children(folder)) {
+        const std::string& path = nodes_.at(folder + "\\" + child).path;
+        const std::string spelled = path.substr(path.find_last_of('\\') + 1);
+        names.emplace_back(spelled, shortNames ? ShortNameOf(spelled, taken) : std::string());
+    }
+    return names;
+}
+
+std::string FakeFiles::ShortName(const std::string& path) const {
+    const std::string key = Resolve(path);
+    if (!nodes_.count(key)) return {};
+    const std::string spelled = nodes_.at(key).path.substr(nodes_.at(key).path.find_last_of('\\') + 1);
+    for (const auto& [name, shortName] : NamesIn(ParentKey(key)))
+        if (name == spelled) return shortName;
+    return {};
+}
+
 std::vector<DirectoryEntry> FakeFiles::List(const std::string& pattern) {
     const auto slash = pattern.rfind('\\');
     const std::string directory = slash == std::string::npos ? currentDirectory : pattern.substr(0, slash + 1);
     const std::string mask = pattern.substr(slash == std::string::npos ? 0 : slash + 1);
     std::vector<DirectoryEntry> entries;
     if (!DirectoryExists(directory)) return entries;
-    for (const std::string& name : Children(directory)) {
-        const Node& node = nodes_.at(Resolve(directory) + "\\" + name);
-        const std::string spelled = node.path.substr(node.path.find_last_of('\\') + 1);
-        const auto listed = listedSizes_.find(Resolve(directory) + "\\" + name);
+    const std::string folder = Resolve(directory);
+    // Windows would list a folder again and again for a walk that follows "." or ".."; the fake ends the
+    // test instead of hanging.
+    if (++listings_[folder] > kListingsOfOneFolder) {
+        if (!walkedInCircles_)
+            ADD_FAILURE() << folder << " listed more than " << kListingsOfOneFolder << " times: a walk in circles";
+        walkedInCircles_ = true;
+        return entries;
+    }
+    // Every folder but a drive's root begins with "." and ".." (the folder itself and its parent).
+    if (const std::string parent = ParentKey(folder); !parent.empty()) {
+        for (const auto& [name, key] : {std::pair<const char*, std::string>{".", folder}, {"..", parent}}) {
+            const auto node = nodes_.find(key);
+            const std::uint32_t attributes = node != nodes_.end() ? node->second.attributes : kFileAttributeDirectory;
+            if (Matches(mask, name)) entries.push_back({name, attributes, 0});
+        }
+    }
+    for (const auto& [spelled, shortName] : NamesIn(folder)) {
+        const std::string key = folder + "\\" + Lower(spelled);
+        const auto listed = listedSizes_.find(key);
+        const Node& node = nodes_.at(key);
         const std::uint64_t size = listed != listedSizes_.end() ? listed->second : node.bytes.size();
-        if (Matches(mask, spelled)) entries.push_back({spelled, node.attributes, size});
+        if (Matches(mask, spelled) || (!shortName.empty() && Matches(mask, shortName)))
+            entries.push_back({spelled, node.attributes, size});
     }
     return entries;
 }
@@ -631,23 +737,47 @@ bool FakeFiles::SetCurrentDirectory(const std::string& path) {
 
 // ---------------------------------------------------------------- dialogs
 
-int FakeDialogs::Answer() {
+namespace {
+
+// The buttons of each MB_TYPEMASK value, as the IDs the box returns: OK; OK, Cancel; Abort, Retry, Ignore;
+// Yes, No, Cancel; Yes, No; Retry, Cancel; Cancel, Try Again, Continue.
+const std::vector<int>& ButtonsOf(std::uint32_t style) {
+    static const std::vector<int> buttons[] = {{1}, {1, 2}, {3, 4, 5}, {6, 7, 2}, {6, 7}, {4, 2}, {2, 10, 11}};
+    static const std::vector<int> none;
+    const std::uint32_t type = style & 0xF;
+    return type < std::size(buttons) ? buttons[type] : none;
+}
+
+}  // namespace
+
+int FakeDialogs::Answer(std::uint32_t style) {
     if (whileShown) whileShown(shown.back());
-    if (answers.empty()) return 1;
+    const std::vector<int>& buttons = ButtonsOf(style);
+    if (answers.empty()) {
+        if (buttons.size() == 1) return buttons.front();
+        ADD_FAILURE() << "a box with style 0x" << std::hex << style << " was shown and no answer was scripted";
+        return 0;
+    }
     const int answer = answers.front();
     answers.pop_front();
+    // 0: the box could not be shown, as MessageBox fails.
+    if (answer != 0 && std::find(buttons.begin(), buttons.end(), answer) == buttons.end()) {
+        ADD_FAILURE() << "the scripted answer " << answer << " is no button of a box with style 0x" << std::hex
+                      << style;
+        return 0;
+    }
     return answer;
 }
 
 int FakeDialogs::MessageBoxA(const std::string& text, const std::string& caption, std::uint32_t style) {
     shown.push_back({"MessageBoxA", text, caption, style, 0});
-    return Answer();
+    return Answer(style);
 }
 
 int FakeDialogs::MessageBoxExA(const std::string& text, const std::string& caption, std::uint32_t style,
                                std::uint16_t language) {
     shown.push_back({"MessageBoxExA", text, caption, style, language});
-    return Answer();
+    return Answer(style);
 }
 
 // ---------------------------------------------------------------- processes
@@ -777,36 +907,77 @@ bool FakeSystem::PerformanceCounter(std::uint64_t& value) {
 }
 
 std::uint32_t FakeSystem::AnsiCodePageOf(std::uint32_t localeId) {
-    switch (localeId & 0x3FF) {
-    case 0x02: case 0x19: case 0x22: case 0x23: case 0x3F: case 0x44:
-        return 1251;
+    const std::uint32_t language = localeId & 0x3FF;
+    switch (localeId & 0xFFFF) {
+    case 0x0C1A: case 0x1C1A: case 0x201A: case 0x0843: case 0x082C:  // the Cyrillic scripts of Serbian,
+        return 1251;                                                  // Bosnian, Uzbek and Azerbaijani
+    case 0x0804: case 0x1004:  // Chinese, simplified
+        return 936;
+    case 0x0404: case 0x0C04: case 0x1404:  // Chinese, traditional
+        return 950;
+    }
+    switch (language) {
+    case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1A: case 0x1B: case 0x1C: case 0x24:
+        return 1250;  // Czech, Hungarian, Polish, Romanian, Croatian, Slovak, Albanian, Slovenian
+    case 0x02: case 0x19: case 0x22: case 0x23: case 0x2F: case 0x3F: case 0x40: case 0x44: case 0x50:
+        return 1251;  // Bulgarian, Russian, Ukrainian, Belarusian, Macedonian, Kazakh, Kyrgyz, Tatar, Mongolian
+    case 0x08:
+        return 1253;  // Greek
+    case 0x1F: case 0x2C: case 0x43:
+        return 1254;  // Turkish, Azerbaijani and Uzbek in Latin letters
+    case 0x0D:
+        return 1255;  // Hebrew
+    case 0x01: case 0x20: case 0x29:
+        return 1256;  // Arabic, Urdu, Persian
+    case 0x25: case 0x26: case 0x27:
+        return 1257;  // Estonian, Latvian, Lithuanian
+    case 0x2A:
+        return 1258;  // Vietnamese
+    case 0x1E:
+        return 874;  // Thai
+    case 0x11:
+        return 932;  // Japanese
+    case 0x12:
+        return 949;  // Korean
+    case 0x04:
+        return 936;
+    case 0x2B: case 0x37: case 0x39: case 0x45: case 0x46: case 0x47: case 0x49: case 0x4A: case 0x4B:
+        return 0;  // Armenian, Georgian, Hindi, Bengali, Punjabi, Gujarati, Tamil, Telugu, Kannada: Unicode only
     }
     return 1252;
 }
 
 std::string FakeSystem::ToUtf8(const std::string& text, std::uint32_t codePage) {
-    if (codePage == kCpAcp) codePage = 1252;
-    if (codePage != 1251 && codePage != 1252) return {};
+    if (codePage == kCpAcp) codePage = systemCodePage;
+    static const std::set<std::uint32_t> known = {874, 932, 936, 949, 950, 1250, 1251, 1252, 1253,
+                                                  1254, 1255, 1256, 1257, 1258};
+    if (!known.count(codePage) || text.empty()) return {};
+    const iconv_t converter = iconv_open("UTF-8", ("CP" + std::to_string(codePage)).c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        ADD_FAILURE() << "the C library cannot convert code page " << codePage;
+        return {};
+    }
     std::string utf8;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        unsigned code = byte;
-        if (codePage == 1251 && byte >= 0xC0) code = 0x0410 + (byte - 0xC0);  // А..я
-        else if (codePage == 1251 && byte == 0xA8) code = 0x0401;             // Ё
-        else if (codePage == 1251 && byte == 0xB8) code = 0x0451;             // ё
-        else if (byte >= 0x80 && byte < 0xA0) code = 0xFFFD;                  // not needed by the tests
-        else if (codePage == 1251 && byte >= 0x80) code = 0xFFFD;             // likewise
-        if (code < 0x80) {
-            utf8 += static_cast<char>(code);
-        } else if (code < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (code >> 6));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xE0 | (code >> 12));
-            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+    std::string input = text;
+    char* in = input.data();
+    std::size_t inLeft = input.size();
+    char buffer[256];
+    while (inLeft > 0) {
+        char* out = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t done = iconv(converter, &in, &inLeft, &out, &outLeft);
+        utf8.append(buffer, static_cast<std::size_t>(out - buffer));
+        if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            // Windows' 1252 gives its five undefined bytes the C1 controls of the same number; other bytes
+            // that a code page leaves undefined (or a cut lead byte) become U+FFFD.
+            const auto byte = static_cast<unsigned char>(*in);
+            if (codePage == 1252) utf8 += {static_cast<char>(0xC2), static_cast<char>(byte)};
+            else utf8 += "\xEF\xBF\xBD";
+            ++in;
+            --inLeft;
         }
     }
+    iconv_close(converter);
     return utf8;
 }
 

@@ -41,6 +41,10 @@ public:
         long result;
     };
 
+    // The caller's token: HKEY_LOCAL_MACHINE opens and creates for writing need the Administrators group in it
+    // (IsUserAnAdmin); without it they fail with ERROR_ACCESS_DENIED, and reading still works.
+    explicit FakeRegistry(const bool& callerIsAdministrator) : callerIsAdministrator_(callerIsAdministrator) {}
+
     // 64-bit Windows: HKLM\Software opened without KEY_WOW64_64KEY lands in Software\WOW6432Node.
     bool sixtyFourBitWindows = true;
     bool failSetValue = false;
@@ -76,6 +80,7 @@ private:
     std::set<std::string> failedQueries_;
     std::map<RegistryKey, std::string> handles_;
     RegistryKey nextKey_ = 0x1000;
+    const bool& callerIsAdministrator_;
 };
 
 // ---------------------------------------------------------------- files
@@ -109,6 +114,10 @@ public:
     std::vector<std::string> deleted;
     // Delayed moves fail with this error, as without the rights to Session Manager's key.
     std::optional<std::uint32_t> failDelayedMoves;
+    // Drive letters (lower case) whose volume makes 8.3 short names, as NTFS does on the system drive: the
+    // listing matches a pattern against a name's short name too, so "*.lng" lists "english.lng_old"
+    // (ENGLIS~1.LNG).
+    std::set<char> volumesWithShortNames = {'c'};
 
     void AddFile(const std::string& path, const std::string& bytes, std::uint32_t attributes = kFileAttributeNormal);
     void AddDirectory(const std::string& path);
@@ -125,8 +134,11 @@ public:
     void Remove(const std::string& path);
     std::optional<std::string> Contents(const std::string& path) const;
     bool Exists(const std::string& path) const;
-    // Names directly inside a directory, in listing order.
+    // Names directly inside a directory, in listing order ("." and ".." are not among them).
     std::vector<std::string> Children(const std::string& directory) const;
+    // The 8.3 name the volume gives a file or folder; empty where it has none (the volume makes none, or the
+    // name is an 8.3 name itself).
+    std::string ShortName(const std::string& path) const;
 
     void HoldOpen(const std::string& path, Hold hold);
     // Creating files in the folder fails with access denied, as without the rights to.
@@ -196,6 +208,10 @@ private:
     bool RefuseIfHeld(const std::string& key, bool forDelete);
     std::string ParentKey(const std::string& key) const;
     FakeRegistry* registry_;
+    std::string SpelledParent(const std::string& path) const;
+    // The names of a folder's entries, in listing order, each with its short name (empty when it has none).
+    std::vector<std::pair<std::string, std::string>> NamesIn(const std::string& folder) const;
+    static constexpr int kListingsOfOneFolder = 100;
     bool Fail(std::uint32_t error) {
         lastError_ = error;
         return false;
@@ -208,6 +224,8 @@ private:
     std::set<std::string> failOpen_;
     std::set<std::string> denyCreateIn_;
     std::map<std::string, std::uint64_t> failReadAt_;
+    std::map<std::string, int> listings_;
+    bool walkedInCircles_ = false;
     std::map<FileHandle, OpenFile> handles_;
     FileHandle nextHandle_ = 0x100;
     std::uint64_t nextOrder_ = 0;
@@ -225,7 +243,9 @@ public:
         std::uint16_t language;  // 0 for MessageBoxA
     };
     std::vector<Box> shown;
-    // Answers in order; an empty script answers IDOK (1), which is no Yes.
+    // Answers in order. Each must be a button of its box, as a user can press no other, or 0 for a box that
+    // could not be shown: an impossible answer fails the test. With the script used up, a box with one button
+    // (OK) is answered with it, and any other box fails the test, as nobody said what to answer.
     std::deque<int> answers;
     // Runs while a box is up, before it is answered.
     std::function<void(const Box&)> whileShown;
@@ -235,7 +255,7 @@ public:
                       std::uint16_t language) override;
 
 private:
-    int Answer();
+    int Answer(std::uint32_t style);
 };
 
 // ---------------------------------------------------------------- processes and shell
@@ -369,9 +389,13 @@ public:
     std::uint32_t processId = 4711;
     LocalTime Now() override { return now; }
     std::uint32_t ProcessId() override { return processId; }
-    // Russian and the other Cyrillic languages write in 1251, every other language in 1252.
+    // The system's ANSI code page, what CP_ACP means.
+    std::uint32_t systemCodePage = 1252;
+    // The ANSI code page Windows gives each language (1250 Central European, 1251 Cyrillic, 1252 Western,
+    // 1253 Greek, 932 Japanese, ...); 0 for the languages written only in Unicode.
     std::uint32_t AnsiCodePageOf(std::uint32_t localeId) override;
-    // 1251's letters and 1252's Latin-1 part (CP_ACP is 1252 here); other code pages do not convert.
+    // Converts as Windows does, through the C library's tables of the Windows code pages: a byte that the
+    // code page does not define becomes U+FFFD; an unknown code page converts nothing.
     std::string ToUtf8(const std::string& text, std::uint32_t codePage) override;
     // The English texts of the error codes the tests meet, as Windows' list of system error codes spells them,
     // with FormatMessage's line end; nothing for other codes.
@@ -430,10 +454,10 @@ public:
 
 // ---------------------------------------------------------------- all of it
 struct FakeWindows {
-    FakeRegistry registry;
-    FakeFiles files{&registry};
-    FakeDialogs dialogs;
+    FakeFiles files{&registry};  // kept until it is first used, when the registry is made
     FakeProcesses processes{files};
+    FakeRegistry registry{processes.userIsAdmin};  // the same token as IsUserAnAdmin's
+    FakeDialogs dialogs;
     FakeHostSignals hostSignals;
     FakeSystem system;
     FakeImage image;

@@ -57,7 +57,8 @@ TEST(RunLog, MakesOneUtf8LinePerEvent) {
         {"Russian text", "Нет доступа", 1251, Utf8(u8"Нет доступа")},
         {"Western text", "caf\xE9", 1252, Utf8(u8"café")},
         {"ANSI code page", "caf\xE9", kCpAcp, Utf8(u8"café")},
-        {"a code page that does not convert", "\x82\xA0", 932, "(text in code page 932 that does not convert)"},
+        {"Japanese text", "\x82\xA0", 932, "\xE3\x81\x82"},
+        {"a code page Windows does not have", "\x82\xA0", 42, "(text in code page 42 that does not convert)"},
     };
     for (const auto& row : cases) {
         LogFolder folder;

@@ -81,7 +81,7 @@ TEST(LoggedDialogs, ShowsAndLogsEveryBoxWhereItCanBeSeen) {
         fileWhileShown.push_back(*s.windows.files.Contents(kDefaultLog));
     };
     EXPECT_EQ(s.dialogs.MessageBoxExA("Install?\r\nNow", "Question", 0x42024, 1033), kIdYes);
-    EXPECT_EQ(s.dialogs.MessageBoxExA("Нет файла", "Обновление", 0x200010, 25), 7);
+    EXPECT_EQ(s.dialogs.MessageBoxExA("Заменить файл?", "Обновление", 0x42024, 25), 7);
     EXPECT_EQ(s.dialogs.MessageBoxA("There's no Tilo installed.", "Tilo update", 0x200010), kIdOk);
     ASSERT_EQ(s.windows.dialogs.shown.size(), 3u);
     EXPECT_EQ(s.windows.dialogs.shown[1].language, 25);
@@ -89,7 +89,7 @@ TEST(LoggedDialogs, ShowsAndLogsEveryBoxWhereItCanBeSeen) {
                              "Window station visible (UOI_FLAGS 1)",
                              "Showing question [Question] Install? | Now",
                              "Answered: Yes",
-                             Utf8(u8"Showing box [Обновление] Нет файла"),
+                             Utf8(u8"Showing question [Обновление] Заменить файл?"),
                              "Answered: No",
                              "Showing box [Tilo update] There's no Tilo installed.",
                              "Answered: OK",

@@ -84,6 +84,17 @@ TEST(LoadLanguage, ListInListingOrder) {
     EXPECT_EQ(host.Unit().LanguageIndex(), 2);
 }
 
+// On a volume with short names "*.lng" also lists a left-over "english.lng_old" (ENGLIS~1.LNG) or a
+// "german.lngx": neither is a language file, so neither is checked nor chosen.
+TEST(LoadLanguage, TakesNoFileThatOnlyItsShortNameListed) {
+    LangHost host(1031);
+    ASSERT_TRUE(Load(host, {kEnglish, {"english.lng_old", "broken"}, Good("german.lngx", {"1031"})}));
+    ASSERT_EQ(host.windows.files.List(kLanguageFolder + "*.lng").size(), 3u) << "the listing names all three";
+    EXPECT_EQ(host.Unit().LanguageFiles(), std::vector<std::string>{"english.lng"});
+    EXPECT_EQ(host.ActiveName(), "english.lng");
+    EXPECT_TRUE(host.windows.dialogs.shown.empty()) << host.BoxTexts().front();
+}
+
 TEST(LoadLanguage, StartsEmpty) {
     LangHost host;
     LangUnit& unit = host.Unit();

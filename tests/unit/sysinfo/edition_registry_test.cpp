@@ -62,7 +62,7 @@ TEST(WindowsEditionProductName, ReplacesPrefixAndFamilyWordOn6x) {
         bool is64BitWindows = !row.is64BitWindows;
         EXPECT_EQ(Describe(windows, is64BitWindows), row.result) << name;
         EXPECT_EQ(is64BitWindows, row.is64BitWindows) << name;
-        EXPECT_EQ(OpensOf(windows, kCurrentVersionKey, 0xF013F), 1u) << name;
+        EXPECT_EQ(OpensOf(windows, kCurrentVersionKey, kKeyRead | kKeyWow64_64Key), 1u) << name;
         EXPECT_EQ(windows.registry.OpenKeyCount(), 0) << name;
     }
 }
@@ -136,7 +136,7 @@ TEST(WindowsEditionProductName, NotReadWithoutTheExtendedQuery) {
         bool is64BitWindows = true;
         EXPECT_EQ(Describe(windows, is64BitWindows), row.result) << "6." << row.minor;
         EXPECT_FALSE(is64BitWindows);
-        EXPECT_EQ(OpensOf(windows, kCurrentVersionKey, 0xF013F), 0u);
+        EXPECT_EQ(OpensOf(windows, kCurrentVersionKey, kKeyRead | kKeyWow64_64Key), 0u);
         EXPECT_EQ(OpensOf(windows, kProductOptionsKey, 0x0001), 1u);
         EXPECT_EQ(windows.system.versionQuerySizes, (std::vector<std::uint32_t>{156, 148}));
     }

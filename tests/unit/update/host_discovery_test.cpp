@@ -122,7 +122,8 @@ TEST(DiscoverHost, FindsTheFolder) {
     }
 }
 
-TEST(DiscoverHost, OpensEveryKeyWithoutCreateInTheObjectsView) {
+// A standard user may read the machine's keys, not change them: those are opened for reading only.
+TEST(DiscoverHost, OpensEveryKeyWithoutCreateInTheObjectsViewTheMachinesForReading) {
     for (const bool sixtyFourBit : {true, false}) {
         Discovery discovery(sixtyFourBit);
         discovery.ProgramFiles("C:\\Program Files");
@@ -138,7 +139,9 @@ TEST(DiscoverHost, OpensEveryKeyWithoutCreateInTheObjectsView) {
             EXPECT_EQ(opens[i].path, paths[i]);
             EXPECT_EQ(opens[i].root, roots[i]);
             EXPECT_FALSE(opens[i].create);
-            EXPECT_EQ(opens[i].access, sixtyFourBit ? 0xF013Fu : 0xF003Fu);
+            const std::uint32_t objectsMask = sixtyFourBit ? 0xF013Fu : 0xF003Fu;
+            EXPECT_EQ(opens[i].access, roots[i] == kHkeyLocalMachine ? kKeyRead | (objectsMask & kKeyWow64_64Key)
+                                                                     : objectsMask);
         }
     }
 }

@@ -127,7 +127,10 @@ TEST(RunUpdate, OnlyASilentRunFinishesAHeldPackageAtTheRestart) {
         Runs runs;
         row.arrange(runs.windows);
         const auto before = runs.windows.files.Contents(kInstalled);
-        const int code = row.silent ? runs.Next(false) : runs.Next(false, {}, {6, 7});
+        // Yes to the question to install, where it comes; each error box is answered with its one button, OK.
+        const bool asks = !row.boxes.empty() && row.boxes.front() == kInstallAsk;
+        const std::vector<int> answers = asks ? std::vector<int>{6} : std::vector<int>{};
+        const int code = row.silent ? runs.Next(false) : runs.Next(false, {}, answers);
         EXPECT_EQ(code, row.exitCode) << row.name;
         EXPECT_EQ(runs.Boxes(), row.boxes) << row.name;
         EXPECT_EQ(runs.windows.files.Contents(kInstalled), before) << row.name;

@@ -256,6 +256,7 @@ TEST(RunLogOfAWholeRun, ASummaryLineSaysHowTheRunGoes) {
         LoggedUpdate update;
         update.windows.system.arguments = row.arguments;
         update.windows.session.stationFlags = row.stationFlags;
+        update.windows.dialogs.answers = {7};  // No, where the question is shown
         update.Run();
         const auto texts = update.LogTexts(row.log);
         ASSERT_GE(texts.size(), 3u) << row.summary;

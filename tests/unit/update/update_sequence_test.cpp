@@ -29,7 +29,8 @@ TEST(RunUpdate, EndsAsTheUserAndTheInstallationDecide) {
     } cases[] = {
         {"Yes and Yes", [](FakeWindows&) {}, {6, 6}, 0, {kInstallAsk, kFinalQuestion}, true, true, true},
         {"Yes, then No to starting", [](FakeWindows&) {}, {6, 7}, 0, {kInstallAsk, kFinalQuestion}, true, true, false},
-        {"only IDYES counts", [](FakeWindows&) {}, {1}, 1, {kInstallAsk}, false, false, false},
+        {"a question that could not be shown counts as No", [](FakeWindows&) {}, {0}, 1, {kInstallAsk}, false, false,
+         false},
         {"No to installing", [](FakeWindows&) {}, {7}, 1, {kInstallAsk}, false, false, false},
         {"equal installed version", [](FakeWindows& w) { w.files.AddFile(kInstalled, "mavu\x02\x01 old"); },
          {6, 6}, 0, {kInstallAsk, kFinalQuestion}, true, true, true},
@@ -148,12 +149,31 @@ TEST(RunUpdate, StopsBeforeTouchingTheInstallation) {
     }
 }
 
+// Windows lets a standard user (UAC off, or a limited account) read the machine's keys but not open them for
+// writing: the uninstall entry still names the folder, and the run ends at the box about rights.
+TEST(RunUpdate, AStandardUserReachesTheRightsBoxInTheFolderOfTheEntry) {
+    const std::string folder = "D:\\Apps\\Tilo\\";
+    for (const std::string& entry : {kUninstallEntry, kWowEntry}) {
+        Update update(entry, "\"" + folder + "unins000.exe\"");
+        update.windows.processes.userIsAdmin = false;
+        update.windows.files.Remove(kHost + "tilo.exe");
+        update.windows.files.AddFile(folder + "tilo.exe", "x");
+        update.windows.files.AddFile(folder + "language\\english.lng", kEnglish);
+        EXPECT_EQ(update.Run(), 2) << entry;
+        EXPECT_EQ(update.Boxes(), std::vector<std::string>{"Tilo update (test)|Administrator rights\r\nare needed."})
+            << entry;
+        EXPECT_FALSE(update.windows.files.Exists(folder + "mavu.3bs")) << entry;
+        EXPECT_EQ(update.windows.registry.OpenKeyCount(), 0) << entry;
+    }
+}
+
 TEST(RunUpdate, WaitsForTheInstalledCopyAtMost17Attempts) {
     for (const int releaseAfter : {-1, 5}) {
         Update update;
         update.windows.files.AddFile(kInstalled, "mavu\x02\x01");
         update.windows.files.HoldOpen(kInstalled, {kGenericRead, kFileShareRead | kFileShareDelete, releaseAfter});
-        update.windows.dialogs.answers = {6, 7};
+        // Held for good, the run ends at the error box (OK); let go, it asks to install and to start Tilo.
+        if (releaseAfter > 0) update.windows.dialogs.answers = {6, 7};
         const int exitCode = update.Run();
         const int attempts = releaseAfter < 0 ? 17 : releaseAfter;
         EXPECT_EQ(update.windows.files.RefusedAttempts(kInstalled), attempts);
