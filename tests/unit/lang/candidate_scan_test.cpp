@@ -7,15 +7,18 @@
 namespace tilo {
 namespace {
 
-TEST(CandidateScan, EveryWidthFindsTheSameEvent) {
-    for (const ScanWidth width : {ScanWidth::Sse2, ScanWidth::Avx2}) {
-        if (!ScanWidthAvailable(width)) continue;
-        const testing::ScanDisagreement wrong = testing::FirstScanDisagreement(width, 20261212, 4000);
-        EXPECT_FALSE(wrong.found) << "width " << static_cast<int>(width) << " from " << wrong.from << " found "
-                                  << wrong.actual << ", not " << wrong.expected << ", in \"" << wrong.text << "\"";
-    }
-    EXPECT_TRUE(ScanWidthAvailable(ScanWidth::Bytes));
+// Each vector width against the byte-wise scan; a width this processor lacks is reported as skipped.
+class EveryVectorWidth : public ::testing::TestWithParam<ScanWidth> {};
+
+TEST_P(EveryVectorWidth, FindsTheSameEventAsTheByteScan) {
+    if (!ScanWidthAvailable(GetParam())) GTEST_SKIP() << "this processor lacks the width";
+    const testing::ScanDisagreement wrong = testing::FirstScanDisagreement(GetParam(), 20261212, 4000);
+    EXPECT_FALSE(wrong.found) << "from " << wrong.from << " found " << wrong.actual << ", not " << wrong.expected
+                              << ", in \"" << wrong.text << "\"";
 }
+
+INSTANTIATE_TEST_SUITE_P(CandidateScan, EveryVectorWidth, ::testing::Values(ScanWidth::Sse2, ScanWidth::Avx2),
+                         [](const auto& info) { return info.param == ScanWidth::Sse2 ? "Sse2" : "Avx2"; });
 
 // The language reader scans with vectors wherever the processor has them: every x86 processor that runs the
 // tests has SSE2, and one with AVX2 gets it.

@@ -37,7 +37,16 @@ TEST(DemoLanguageFiles, EveryFileHoldsEveryEntry) {
     for (const char* name : kDemoFiles) {
         fake::FakeWindows windows;
         windows.files.AddFile(kLanguageFolder + name, DemoBytes(name));
-        EXPECT_EQ(DemoBytes(name).find('\n'), DemoBytes(name).find("\r\n") + 1) << name << ": CR LF line ends";
+        const std::string bytes = DemoBytes(name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        EXPECT_EQ(bytes.back(), '\n') << name << ": the last line ends too";
+        for (std::size_t at = 0, line = 1; at < bytes.size(); ++at) {
+            if (bytes[at] == '\n') ++line;
+            // CR and LF come only together, CR first, on every line.
+            if (bytes[at] == '\n' || bytes[at] == '\r')
+                EXPECT_EQ(bytes.compare(bytes[at] == '\n' ? at - 1 : at, 2, "\r\n"), 0)
+                    << name << ": line " << line << " does not end in CR LF";
+        }
         for (const auto& entry : entries) {
             LineReader reader(windows.files);
             ASSERT_TRUE(reader.Open(kLanguageFolder + name));

@@ -48,11 +48,15 @@ TEST(RunConsoleCommand, CommandLineRedirectsIntoATempFileThatIsDeleted) {
 
             const std::string output = RunConsoleCommand(windows.platform, random, "ver");
 
-            ASSERT_EQ(tempName.size(), 8u);
-            for (const char c : tempName) EXPECT_TRUE(c >= 'a' && c <= 'z') << tempName;
             const std::string path = row.folder + tempName;
             ASSERT_EQ(windows.processes.runs.size(), 1u) << name;
             const auto& run = windows.processes.runs[0];
+            // The name the updater gave the output file: eight letters a..z.
+            const std::string& command = run.commandLine;
+            const std::size_t nameEnd = command.size() - 1, nameStart = command.find_last_of("\\\"", nameEnd - 1) + 1;
+            const std::string given = command.substr(nameStart, nameEnd - nameStart);
+            EXPECT_EQ(given.size(), 8u) << name << ": " << command;
+            for (const char c : given) EXPECT_TRUE(c >= 'a' && c <= 'z') << name << ": " << command;
             EXPECT_EQ(run.application, kSystemCmd) << name;
             EXPECT_EQ(run.commandLine, "\"" + kSystemCmd + "\" /d /c ver > \"" + path + "\"") << name;
             EXPECT_EQ(windows.processes.waits, std::vector<std::uint32_t>{5000}) << name << ": a bounded wait";
