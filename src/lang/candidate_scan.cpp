@@ -1,6 +1,6 @@
 #include "lang/candidate_scan.h"
 
-#include "core/processor_features.h"
+#include "platform/processor_features.h"
 
 // On x86 the scan uses SSE2, or AVX2, where the processor has them (asked at run time): the 32-bit Windows
 // build has neither as its baseline, yet practically every processor that runs it has SSE2.

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "core/processor_sha256.h"
 #include "platform/owned.h"
 #include "update/image_digest.h"
 
@@ -45,7 +44,7 @@ SelfCheckResult CheckOwnImage(Platform& platform) {
     if (!layout) return SelfCheckResult::Failed;
     Sha256Digest digest{};
     // The processor's SHA-256 instructions where it has them (no DLL to load, far faster), else the system's.
-    if (!Sha256WithProcessor(layout->covered, digest) && !platform.digests.Sha256(layout->covered, digest))
+    if (!platform.digests.ProcessorSha256(layout->covered, digest) && !platform.digests.Sha256(layout->covered, digest))
         return SelfCheckResult::Unreadable;
     const Sha256Digest unstamped{};
     const std::uint8_t* stamped = image.data() + layout->stampOffset;

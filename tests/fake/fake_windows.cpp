@@ -1022,8 +1022,16 @@ ResourceBytes FakeImage::FindResource(const std::string& name, const std::string
             static_cast<std::uint32_t>(found->second.size()), true};
 }
 
+bool FakeDigests::ProcessorSha256(const std::vector<std::span<const std::uint8_t>>& pieces, Sha256Digest& digest) {
+    if (!processorHasSha256 || !real.Sha256(pieces, digest)) return false;
+    ways.push_back("processor");
+    return true;
+}
+
 bool FakeDigests::Sha256(const std::vector<std::span<const std::uint8_t>>& pieces, Sha256Digest& digest) {
-    return available && real.Sha256(pieces, digest);
+    if (!available || !real.Sha256(pieces, digest)) return false;
+    ways.push_back("system");
+    return true;
 }
 
 // ---------------------------------------------------------------- restart

@@ -445,10 +445,14 @@ private:
 };
 
 // ---------------------------------------------------------------- digests
+// Both ways hash with OpenSSL, whatever processor runs the tests; which way answered is recorded.
 class FakeDigests : public Digests {
 public:
-    bool available = true;
+    bool processorHasSha256 = true;
+    bool available = true;  // the system's hash
+    std::vector<std::string> ways;  // "processor" or "system", for each hash made
     OpenSslDigests real;
+    bool ProcessorSha256(const std::vector<std::span<const std::uint8_t>>& pieces, Sha256Digest& digest) override;
     bool Sha256(const std::vector<std::span<const std::uint8_t>>& pieces, Sha256Digest& digest) override;
 };
 

@@ -1,6 +1,7 @@
 // SHA-256 from the system: BCrypt where Windows has it (Vista and later), loaded from the system folder;
 // else CryptoAPI's AES provider (Windows XP SP3). BCrypt comes first because the CryptoAPI provider maps the
 // certificate DLLs, and with them the window system, into a run that shows nothing.
+#include "platform/processor_sha256.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/unique_handles.h"
 #include "platform/win32/win32_platform.h"
@@ -77,6 +78,11 @@ bool Sha256ThroughCryptoApi(const std::vector<std::span<const std::uint8_t>>& pi
 }
 
 }  // namespace
+
+bool Win32Digests::ProcessorSha256(const std::vector<std::span<const std::uint8_t>>& pieces,
+                                   Sha256Digest& digest) {
+    return Sha256WithProcessor(pieces, digest);
+}
 
 bool Win32Digests::Sha256(const std::vector<std::span<const std::uint8_t>>& pieces, Sha256Digest& digest) {
     return (Bcrypt().Complete() && Sha256ThroughBcrypt(pieces, digest)) || Sha256ThroughCryptoApi(pieces, digest);

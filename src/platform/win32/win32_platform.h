@@ -110,6 +110,7 @@ public:
 
 class Win32Digests final : public Digests {
 public:
+    bool ProcessorSha256(const std::vector<std::span<const std::uint8_t>>& pieces, Sha256Digest& digest) override;
     bool Sha256(const std::vector<std::span<const std::uint8_t>>& pieces, Sha256Digest& digest) override;
 };
 

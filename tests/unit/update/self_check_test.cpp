@@ -61,6 +61,34 @@ TEST(SelfCheck, ChangedTruncatedOrExtendedFilesFail) {
     for (const auto& row : cases) EXPECT_EQ(Check(row.make()), row.result) << row.name;
 }
 
+// The processor's SHA-256 where it has the instructions (no DLL to load), else the system's; with neither the
+// file counts as unreadable. Each way is driven here whatever processor runs the tests.
+TEST(SelfCheck, HashesWithTheProcessorElseWithTheSystem) {
+    static const struct {
+        const char* name;
+        bool processor, system;
+        SelfCheckResult intact, changed;
+        std::vector<std::string> ways;
+    } cases[] = {
+        {"both", true, true, SelfCheckResult::Intact, SelfCheckResult::Failed, {"processor"}},
+        {"only the processor", true, false, SelfCheckResult::Intact, SelfCheckResult::Failed, {"processor"}},
+        {"only the system", false, true, SelfCheckResult::Intact, SelfCheckResult::Failed, {"system"}},
+        {"neither", false, false, SelfCheckResult::Unreadable, SelfCheckResult::Unreadable, {}},
+    };
+    auto changed = StampedImage();
+    changed[kText + 5] ^= 1;
+    for (const auto& row : cases) {
+        for (const auto& [image, result] : {std::pair{StampedImage(), row.intact}, std::pair{changed, row.changed}}) {
+            FakeWindows windows;
+            windows.digests.processorHasSha256 = row.processor;
+            windows.digests.available = row.system;
+            windows.files.AddFile(windows.image.modulePath, std::string(image.begin(), image.end()));
+            EXPECT_EQ(CheckOwnImage(windows.platform), result) << row.name;
+            EXPECT_EQ(windows.digests.ways, row.ways) << row.name;
+        }
+    }
+}
+
 TEST(SelfCheck, UnreadableOwnFile) {
     const auto image = StampedImage();
     for (const bool failOpen : {true, false}) {

@@ -1,4 +1,4 @@
-#include "core/processor_features.h"
+#include "platform/processor_features.h"
 
 #if defined(TILO_X86)
 #include <cpuid.h>

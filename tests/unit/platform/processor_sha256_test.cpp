@@ -1,11 +1,11 @@
-#include "core/processor_sha256.h"
+#include "platform/processor_sha256.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "core/processor_features.h"
+#include "platform/processor_features.h"
 #include "openssl_digests.h"
 
 namespace tilo {

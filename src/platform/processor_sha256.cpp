@@ -1,9 +1,9 @@
-#include "core/processor_sha256.h"
+#include "platform/processor_sha256.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "core/processor_features.h"
+#include "platform/processor_features.h"
 
 #if defined(TILO_X86)
 #include <immintrin.h>
