@@ -22,12 +22,19 @@ std::string SamplePackage(std::size_t size) {
     return bytes;
 }
 
+// More than one write chunk; made once, as building it byte by byte costs.
+const std::string& LargePackage() {
+    static const std::string package = SamplePackage(3 * (1u << 20) + 17);
+    return package;
+}
+
 struct Installation {
     FakeWindows windows;
     SharedState state;
-    std::string package = SamplePackage(3 * (1u << 20) + 17);  // more than one write chunk
+    std::string package;
 
-    explicit Installation(std::uint32_t seed = 1) {
+    explicit Installation(std::uint32_t seed = 1, std::string carried = SamplePackage(64 * 1024 + 17))
+        : package(std::move(carried)) {
         state.CaptionEnglish = "Tilo update";
         state.CaptionRussian = "Обновление";
         state.Random.Seed(seed);
@@ -63,7 +70,7 @@ TEST(InstallEmbeddedFile, WritesTheWholePackage) {
         std::size_t oldSize;  // 0: no file yet
     } cases[] = {{"empty folder", 0}, {"over a larger file", 8u << 20}, {"over a smaller file", 6}};
     for (const auto& row : cases) {
-        Installation installation;
+        Installation installation(1, LargePackage());
         if (row.oldSize) installation.windows.files.AddFile(kTarget, std::string(row.oldSize, 'x'));
         const InstallResult result = installation.Run();
         EXPECT_EQ(result.outcome, InstallOutcome::Installed) << row.name;
@@ -88,7 +95,7 @@ TEST(InstallEmbeddedFile, AWriteThatCannotSucceedIsNotWaitedFor) {
         const char* target;
     } cases[] = {
         {"missing folder", [](FakeFiles&) {}, 0, 3, "C:\\Program Files\\Gone\\mavu.3bs"},
-        {"disk full in the middle of writing", [](FakeFiles& files) { files.spaceLeft = 100000; }, 0, 112, nullptr},
+        {"disk full in the middle of writing", [](FakeFiles& files) { files.spaceLeft = 30000; }, 0, 112, nullptr},
         {"no rights to create files in the folder", [](FakeFiles& files) { files.DenyCreateIn(kFolder); }, 0, 5,
          nullptr},
         {"a folder in the way",
