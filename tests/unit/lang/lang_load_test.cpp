@@ -71,6 +71,12 @@ TEST(LoadLanguage, ChoiceOfTheActiveFile) {
         EXPECT_EQ(host.Unit().LanguageId(), row.languageId);
         EXPECT_EQ(host.state.CaptionRussian, "Caption of " + std::string(row.active));
         EXPECT_TRUE(host.windows.dialogs.shown.empty());
+        // "LangFile" is read from the settings key, which is made where it is missing.
+        ASSERT_FALSE(host.windows.registry.opens.empty());
+        const auto& open = host.windows.registry.opens.back();
+        EXPECT_EQ(open.root, kHkeyCurrentUser);
+        EXPECT_EQ(open.path, kSettingsKey);
+        EXPECT_TRUE(open.create);
     }
 }
 
@@ -237,17 +243,6 @@ TEST(LoadLanguage, LangFileOfAnotherTypeIsRaisedWithTheKeyClosed) {
     EXPECT_THROW(host.Unit().LoadLanguage(), RegistryError);
     EXPECT_EQ(host.windows.registry.OpenKeyCount(), 0);
     EXPECT_EQ(host.ActiveName(), "english.lng") << "the choice before the registry stands";
-}
-
-TEST(LoadLanguage, LangFileIsReadFromTheSettingsKey) {
-    LangHost host(1033);
-    ASSERT_TRUE(Load(host, {kEnglish, kGerman}, "german.lng"));
-    EXPECT_EQ(host.ActiveName(), "german.lng");
-    ASSERT_FALSE(host.windows.registry.opens.empty());
-    const auto& open = host.windows.registry.opens.back();
-    EXPECT_EQ(open.root, kHkeyCurrentUser);
-    EXPECT_EQ(open.path, kSettingsKey);
-    EXPECT_TRUE(open.create);
 }
 
 TEST(LoadLanguage, EachFileIsReadOnceAndNoneStaysOpen) {

@@ -204,18 +204,6 @@ TEST(RunUpdate, QuestionsUseTheLanguageOfTheActiveFile) {
                                   "Live update\r\nmore|Live update (Klangpaket 1) fertig.\r\n\r\nJetzt starten?"}));
 }
 
-TEST(RunUpdate, RecordsTheSizeOfTheHostFolderInTheNativeView) {
-    Update update;
-    update.windows.system.arguments = {"modest"};
-    update.windows.files.AddFile(kHost + "sub\\deeper\\data.bin", std::string(10 * 1024, 'd'));
-    EXPECT_EQ(update.Run(), 0);
-    const std::uint32_t bytes = 2048 + static_cast<std::uint32_t>(sizeof(kEnglish) - 1) +
-                                static_cast<std::uint32_t>(Package().size()) + 10 * 1024;
-    EXPECT_EQ(update.EstimatedSize(), bytes >> 10);
-    EXPECT_FALSE(update.windows.registry.KeyExists(
-        kHkeyLocalMachine, "Software\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tilo"));
-}
-
 TEST(RunUpdate, FindsTheHostAndRecordsItsSizeWhereItsEntryIs) {
     static const struct {
         const char* name;
@@ -233,10 +221,11 @@ TEST(RunUpdate, FindsTheHostAndRecordsItsSizeWhereItsEntryIs) {
         if (row.lastRunFolder)
             update.windows.registry.SetString(kHkeyCurrentUser, kSettings, "TheLastRunFolder", row.lastRunFolder);
         update.windows.system.arguments = {"modest"};
+        update.windows.files.AddFile(kHost + "sub\\deeper\\data.bin", std::string(10 * 1024, 'd'));  // counted too
         EXPECT_EQ(update.Run(), 0) << row.name;
         EXPECT_EQ(update.windows.files.Contents(kInstalled), Package()) << row.name;
         const std::uint32_t kb = (2048 + static_cast<std::uint32_t>(sizeof(kEnglish) - 1) +
-                                  static_cast<std::uint32_t>(Package().size())) >> 10;
+                                  static_cast<std::uint32_t>(Package().size()) + 10 * 1024) >> 10;
         for (const std::string& entry : {kUninstallEntry, kWowEntry}) {
             EXPECT_EQ(update.EstimatedSize(entry), entry == row.entry ? std::optional<std::uint32_t>(kb) : std::nullopt)
                 << row.name << ", " << entry;
