@@ -83,7 +83,8 @@ bool MayBeHeldByAnother(Files& files, const std::string& target, std::uint32_t e
     return probe || files.LastError() == kErrorSharingViolation || files.LastError() == kErrorLockViolation;
 }
 
-InstallResult ReplaceTarget(Platform& platform, const std::string& from, const std::string& to) {
+InstallResult ReplaceTarget(Platform& platform, const std::string& from, const std::string& to,
+                            const RefusedReplacement& onRefused) {
     InstallResult result;
     while (true) {
         ++result.attempts;
@@ -98,6 +99,7 @@ InstallResult ReplaceTarget(Platform& platform, const std::string& from, const s
             result.outcome = InstallOutcome::TargetLocked;
             return result;
         }
+        if (onRefused) onRefused(result.attempts, result.error);
         platform.system.Sleep(kInUsePauseMs);
     }
 }
@@ -132,7 +134,8 @@ InstallResult Failure(std::uint32_t error, std::uint32_t bytes, const std::strin
 }
 
 InstallResult WriteAndReplace(Platform& platform, PseudoRandom& random, const std::string& name,
-                              const std::string& type, const std::string& targetPath, WhenHeld whenHeld) {
+                              const std::string& type, const std::string& targetPath, WhenHeld whenHeld,
+                              const RefusedReplacement& onRefused) {
     Files& files = platform.files;
     const ResourceBytes package = platform.image.FindResource(name, type);
     if (!package.found) return Failure(kErrorResourceNameNotFound, 0);
@@ -151,7 +154,7 @@ InstallResult WriteAndReplace(Platform& platform, PseudoRandom& random, const st
         return Failure(error, package.size, pending.problem);
     }
     ReadOnlyLifted readOnly(files, targetPath);
-    InstallResult result = ReplaceTarget(platform, temporaryPath, targetPath);
+    InstallResult result = ReplaceTarget(platform, temporaryPath, targetPath, onRefused);
     result.bytes = package.size;
     temporary.reset();  // after a replacement the handle is that of the installed file
     result.pendingProblem = pending.problem;
@@ -189,8 +192,10 @@ std::string TemporaryPathFor(const std::string& targetPath, const std::string& r
 }
 
 InstallResult InstallEmbeddedFile(Platform& platform, SharedState& state, const std::string& name,
-                                  const std::string& type, const std::string& targetPath, WhenHeld whenHeld) {
-    const InstallResult result = WriteAndReplace(platform, state.Random, name, type, targetPath, whenHeld);
+                                  const std::string& type, const std::string& targetPath, WhenHeld whenHeld,
+                                  const RefusedReplacement& onRefused) {
+    const InstallResult result =
+        WriteAndReplace(platform, state.Random, name, type, targetPath, whenHeld, onRefused);
     if (result.outcome != InstallOutcome::Installed && result.besidePath.empty())
         ShowInstallError(platform, state, targetPath);
     return result;

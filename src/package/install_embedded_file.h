@@ -1,6 +1,7 @@
 #pragma once
 // Writing the carried package to its place in the host folder, never leaving a half-written file.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/shared_state.h"
@@ -28,11 +29,15 @@ struct InstallResult {
 inline constexpr int kInUseAttempts = 17;
 inline constexpr std::uint32_t kInUsePauseMs = 256;
 
+// Told of each replacement refused while someone may hold the target (its number and the Windows error), before
+// the pause that follows it.
+using RefusedReplacement = std::function<void(int attempt, std::uint32_t error)>;
+
 // Writes the resource `name` of type `type` to `targetPath`. A failure has shown its error box (with the path)
 // and left any old target as it was; a target held with WhenHeld::KeepBeside has not: the caller finishes.
 InstallResult InstallEmbeddedFile(Platform& platform, SharedState& state, const std::string& name,
                                   const std::string& type, const std::string& targetPath,
-                                  WhenHeld whenHeld = WhenHeld::GiveUp);
+                                  WhenHeld whenHeld = WhenHeld::GiveUp, const RefusedReplacement& onRefused = {});
 
 // The box of a package that was not installed, with its path.
 void ShowInstallError(Platform& platform, const SharedState& state, const std::string& targetPath);

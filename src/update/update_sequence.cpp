@@ -251,7 +251,14 @@ private:
         const std::string target = state_.HostFolder + stem + "." + type;
         // Nobody answers a box in a silent run: a package that stays held is finished at the next restart.
         const WhenHeld whenHeld = state_.FirstSwitch == "modest" ? WhenHeld::KeepBeside : WhenHeld::GiveUp;
-        const InstallResult result = InstallEmbeddedFile(platform_, state_, stem, type, target, whenHeld);
+        // The first refusal tells an administrator why the run pauses (Tilo still closing, for one).
+        const InstallResult result = InstallEmbeddedFile(
+            platform_, state_, stem, type, target, whenHeld, [&](int attempt, std::uint32_t error) {
+                if (attempt == 1)
+                    log_.Add("Package in use: " + target + ", Windows error " + std::to_string(error) +
+                             "; trying again, at most " + std::to_string(kInUseAttempts) + " attempts " +
+                             std::to_string(kInUsePauseMs) + " ms apart");
+            });
         LogInstallation(target, result);
         switch (result.outcome) {
         case InstallOutcome::Installed:

@@ -87,13 +87,24 @@ int DiscoverHostCommand(Platform& platform, const Arguments&) {
     return read ? 0 : 1;
 }
 
-// Writes the carried package to TARGET as the update does, and times the write.
+// Writes the carried package to TARGET as the update does, and times the write. With SIGNAL, it makes that
+// file at the first refused replacement: the word a test's holder waits for to let go.
 int InstallPackageCommand(Platform& platform, const Arguments& arguments) {
     tilo::SharedState state;
     SetUpLikeTheUpdate(platform, state);
+    const std::string signal = arguments.size() > 1 ? arguments[1] : std::string();
+    const auto onRefused = [&](int attempt, std::uint32_t error) {
+        std::printf("refused: attempt %d, error %u\n", attempt, static_cast<unsigned>(error));
+        std::fflush(stdout);
+        if (attempt != 1 || signal.empty()) return;
+        const HANDLE made = CreateFileA(signal.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                        nullptr);
+        if (made != INVALID_HANDLE_VALUE) CloseHandle(made);
+    };
     LARGE_INTEGER start, stop;
     QueryPerformanceCounter(&start);
-    const tilo::InstallResult result = tilo::InstallEmbeddedFile(platform, state, "mavu", "3bs", arguments[0]);
+    const tilo::InstallResult result =
+        tilo::InstallEmbeddedFile(platform, state, "mavu", "3bs", arguments[0], tilo::WhenHeld::GiveUp, onRefused);
     QueryPerformanceCounter(&stop);
     const char* name = result.outcome == tilo::InstallOutcome::Installed      ? "installed"
                        : result.outcome == tilo::InstallOutcome::TargetLocked ? "target-locked"
@@ -113,8 +124,8 @@ int CopyFileCommand(Platform&, const Arguments& arguments) {
     return copied ? 0 : 1;
 }
 
-// Holds PATH open for MS milliseconds as a run of an updater writing its temporary file does (created anew,
-// for writing, sharing nothing), then lets go; the file stays.
+// Holds PATH open as a run of an updater writing its temporary file does (created anew, for writing, sharing
+// nothing) until the file SIGNAL exists (the test's word), then lets go; the file stays.
 int HoldFileCommand(Platform&, const Arguments& arguments) {
     const HANDLE file = CreateFileA(arguments[0].c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -124,7 +135,7 @@ int HoldFileCommand(Platform&, const Arguments& arguments) {
     }
     std::printf("holding\n");
     std::fflush(stdout);
-    Sleep(std::strtoul(arguments[1].c_str(), nullptr, 10));
+    while (GetFileAttributesA(arguments[1].c_str()) == INVALID_FILE_ATTRIBUTES) Sleep(10);
     CloseHandle(file);
     std::printf("released\n");
     return 0;
@@ -194,8 +205,9 @@ const Command kCommands[] = {
     {"message-box", "a|ex STYLE LANGUAGE CAPTION TEXT", 5, MessageBoxCommand},
     {"discover-host", "", 0, DiscoverHostCommand},
     {"install-package", "TARGET", 1, InstallPackageCommand},
+    {"install-package-signalling", "TARGET SIGNAL", 2, InstallPackageCommand},
     {"copy-file", "SOURCE TARGET", 2, CopyFileCommand},
-    {"hold-file", "PATH MS", 2, HoldFileCommand},
+    {"hold-file", "PATH SIGNAL", 2, HoldFileCommand},
     {"hold-until", "PATH STOP", 2, HoldUntilCommand},
     {"language-scan", "", 0, LanguageScanCommand},
     {"oem-to-char", "", 0, OemToCharCommand},

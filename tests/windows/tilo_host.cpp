@@ -2,8 +2,10 @@
 // the real host does for the updater: while it runs it holds the 64-byte paging-file mapping "tilo_memfile"
 // and owns a top-level window of class "TTiloMainForm", and it quits on WM_QUIT.
 //
-//   tilo.exe [hold [MS]] [show]
-//     hold   keeps "mavu.3bs" in its own folder open with no sharing; with MS, lets go after MS milliseconds
+//   tilo.exe [hold [until PATH]] [show]
+//     hold   keeps "mavu.3bs" in its own folder open with no sharing until it quits; with "until PATH", until the
+//            file PATH exists (the test's signal), and on WM_QUIT it waits for that signal before it lets go,
+//            as a Tilo that is slow to close
 //     show   shows its window (for a person watching the demo)
 //
 // With %TILO_HOST_SINGLE% set it is a single-instance program: when the mapping already exists at its start, it
@@ -16,7 +18,7 @@
 //   started <cwd> <arguments> <parent>   at once; <parent> is the exe name of the process that started it
 //   second-copy                 when it exits because the mapping already existed
 //   ready <holding|not-holding|hold-failed:ERROR>   once the mapping, the window and the file are in place
-//   released                    when the timed hold ends
+//   released                    when the signal came and the file was let go
 //   quit                        after WM_QUIT, with everything let go
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -28,9 +30,11 @@
 
 namespace {
 
-constexpr UINT_PTR kReleaseTimer = 1;
+constexpr UINT_PTR kSignalTimer = 1;
+constexpr UINT kSignalCheckMs = 10;
 HANDLE heldFile = INVALID_HANDLE_VALUE;
 std::string logPath;
+std::string releaseSignal;  // the file whose appearance lets the hold go; empty: held until the host quits
 
 std::string ModuleFolder() {
     char path[MAX_PATH];
@@ -92,12 +96,20 @@ void ReleaseFile() {
     heldFile = INVALID_HANDLE_VALUE;
 }
 
+bool Signalled() { return GetFileAttributesA(releaseSignal.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Lets go of the file once the signal is there; true when it did.
+bool ReleaseOnSignal() {
+    if (heldFile == INVALID_HANDLE_VALUE || releaseSignal.empty() || !Signalled()) return false;
+    ReleaseFile();
+    Log("released");
+    return true;
+}
+
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_TIMER:
-            KillTimer(window, kReleaseTimer);
-            ReleaseFile();
-            Log("released");
+            if (ReleaseOnSignal()) KillTimer(window, kSignalTimer);
             return 0;
         case WM_DESTROY:
             PostQuitMessage(0);
@@ -123,13 +135,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     Log("started\t" + std::string(currentDirectory, currentLength) + "\t" + arguments + "\t" + ParentName());
 
     bool hold = false, show = false;
-    DWORD holdMs = 0;
     for (int i = 1; i < __argc; ++i) {
         const std::string argument = __argv[i];
         if (argument == "hold") {
             hold = true;
-            if (i + 1 < __argc && __argv[i + 1][0] >= '0' && __argv[i + 1][0] <= '9')
-                holdMs = static_cast<DWORD>(std::strtoul(__argv[++i], nullptr, 10));
+            if (i + 2 < __argc && std::string(__argv[i + 1]) == "until") {
+                releaseSignal = __argv[i + 2];
+                i += 2;
+            }
         } else if (argument == "show") {
             show = true;
         }
@@ -157,7 +170,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         heldFile = CreateFileA((folder + "mavu.3bs").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         state = heldFile != INVALID_HANDLE_VALUE ? "holding" : "hold-failed:" + std::to_string(GetLastError());
-        if (heldFile != INVALID_HANDLE_VALUE && holdMs > 0) SetTimer(window, kReleaseTimer, holdMs, nullptr);
+        if (heldFile != INVALID_HANDLE_VALUE && !releaseSignal.empty())
+            SetTimer(window, kSignalTimer, kSignalCheckMs, nullptr);
     }
     Log("ready\t" + state);
 
@@ -167,6 +181,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
+    // Asked to quit while the test has not yet let the hold go: closing takes until it does.
+    while (heldFile != INVALID_HANDLE_VALUE && !releaseSignal.empty() && !ReleaseOnSignal()) Sleep(kSignalCheckMs);
     ReleaseFile();
     if (mapping) CloseHandle(mapping);
     Log("quit");

@@ -6,11 +6,13 @@
 
 A scenario raises on the first wrong thing it sees and prints what it saw.
 """
+import contextlib
 import hashlib
 import re
 import shutil
 import subprocess
 import sys
+import threading
 import time
 from contextlib import contextmanager
 
@@ -32,6 +34,8 @@ OLDER_PACKAGE = b"mavu\x02\x00" + bytes(range(256)) * 16
 NEWER_PACKAGE = b"mavu\x02\x02" + bytes(range(256)) * 16
 # The stand-in hosts of the update scenarios log outside the host folder, which the updater measures.
 HOST_LOG = HARNESS_FOLDER + "\\started.log"
+# The file whose appearance tells a holder of the tests (tilo.exe hold until, core-driver hold-file) to let go.
+RELEASE_SIGNAL = HARNESS_FOLDER + "\\release"
 
 
 def scenario(name, bits):
@@ -193,6 +197,45 @@ def expect_package(prefix, expected, what):
     expect(not left, f"{what}: temporary files were left behind: {left}")
 
 
+@contextlib.contextmanager
+def holder_released(prefix, when_logged=None):
+    """A fresh RELEASE_SIGNAL for a holder started in the block. With `when_logged` (a run log's Windows path and
+    the start of a line), the signal is made as soon as that line is in the log: the holder lets go at the
+    updater's first refused attempt. At the end it is made in any case, so that no holder is left waiting."""
+    signal = prefix.unix_path(RELEASE_SIGNAL)
+    signal.unlink(missing_ok=True)
+    done = threading.Event()
+
+    def watch(log, start):
+        while not done.wait(0.01):
+            try:
+                texts = prefix.unix_path(log).read_bytes().decode("utf-8", errors="replace").split("\r\n")
+            except FileNotFoundError:
+                continue
+            if any(LOG_LINE.match(text) and LOG_LINE.match(text).group(1).startswith(start) for text in texts):
+                signal.touch()
+                return
+
+    watcher = threading.Thread(target=watch, args=when_logged, daemon=True) if when_logged else None
+    if watcher:
+        watcher.start()
+    try:
+        yield
+    finally:
+        done.set()
+        if watcher:
+            watcher.join()
+        signal.touch()
+
+
+def attempts_in_log(texts):
+    """The count of write attempts that the run log's "Package written" or "not written" line states."""
+    line = next((text for text in texts if text.startswith(("Package written: ", "Package not written: "))), "")
+    match = re.search(r", (\d+) attempts?\b", line)
+    expect(match, f"no count of attempts in the log: {line!r}")
+    return int(match.group(1))
+
+
 def wait_for_log_line(host, line, timeout=5):
     """Whether the host's log gets the line (the host writes it just after the fact)."""
     deadline = time.monotonic() + timeout
@@ -284,13 +327,19 @@ def install_package_held(prefix):
 
 @scenario("install-package-held-briefly", "64")
 def install_package_held_briefly(prefix):
-    # The host lets go of the package after about a second, as a host that is closing does: the write waits
-    # for it and succeeds.
+    # The host lets go of the package once the write's first replacement was refused, as a host that is closing
+    # does: the write waits for it and succeeds. Without a refused attempt there was no wait to show.
     try:
-        prefix.prepare_host_folder(HOST_FOLDER, package=OLDER_PACKAGE)
-        host = prefix.start_host(HOST_FOLDER, ["hold", "1000"])
-        expect_equal(host.lines()[1], ["ready", "holding"], "the host holds the package")
-        expect_equal(install_package(prefix), [], "boxes")
+        with holder_released(prefix):
+            prefix.prepare_host_folder(HOST_FOLDER, package=OLDER_PACKAGE)
+            host = prefix.start_host(HOST_FOLDER, ["hold", "until", RELEASE_SIGNAL])
+            expect_equal(host.lines()[1], ["ready", "holding"], "the host holds the package")
+            run = prefix.run_answering(winelib.CORE_DRIVER,
+                                       ["install-package-signalling", PACKAGE_TARGET, RELEASE_SIGNAL])
+        print(f"install-package-signalling: exit code {run.code}, {run.stdout.strip()!r}")
+        result = fields(run.stdout)
+        expect_equal((run.code, result.get("result"), run.boxes), (0, "installed", []), "the write's result, boxes")
+        expect(int(result.get("attempts", "0")) >= 2, f"the write did not wait: {result.get('attempts')} attempt(s)")
         expect(wait_for_log_line(host, ["released"]), f"the host let go of the package: {host.lines()}")
         expect_package(prefix, winelib.CARRIED_PACKAGE.read_bytes(), "after the write")
     finally:
@@ -386,16 +435,21 @@ def update_interactive(prefix):
 
 @scenario("update-modest-runapp", "64")
 def update_modest_runapp(prefix):
-    # The silent update: not one box; Tilo, which holds its package until it has quit, is asked to quit, the
-    # write waits for it, and Tilo is started again.
+    # The silent update: not one box; Tilo, which holds its package until it has quit, is asked to quit. It is
+    # slow to close: it lets go only once the run log shows the write refused, so the write waits for it (the
+    # log's count of attempts shows the wait). Then Tilo is started again.
+    fresh_log(prefix)
     with prefix.installation(package=OLDER_PACKAGE) as updater:
-        host = prefix.start_host(HOST_FOLDER, ["hold"], log=HOST_LOG)
-        run = run_updater(prefix, updater, ["modest", "runapp"], env=host.env)
+        with holder_released(prefix, when_logged=(LOG, "Package in use: " + PACKAGE_TARGET)):
+            host = prefix.start_host(HOST_FOLDER, ["hold", "until", RELEASE_SIGNAL], log=HOST_LOG)
+            run = run_updater(prefix, updater, ["modest", "runapp", "/log=" + LOG], env=host.env)
         expect_boxes(run, [])
         expect_equal(run.code, EXIT_INSTALLED, "exit code")
         expect_host_quit(host)
         expect_installed(prefix)
         expect_host_restarted(host)
+        attempts = attempts_in_log(log_texts(prefix, LOG))
+        expect(attempts >= 2, f"the write did not wait for Tilo: {attempts} attempt(s)")
 
 
 @scenario("update-newer-installed-declined", "64")
@@ -484,15 +538,16 @@ def update_entry_only_in_wow6432node(prefix):
 def update_folder_in_the_way(prefix):
     # A folder named mavu.3bs stands where the package goes: no wait can help, so the run ends at once with the
     # error box and the "write failed" exit code, and no "done" question follows.
+    fresh_log(prefix)
     with prefix.installation() as updater:
         prefix.unix_path(PACKAGE_TARGET).mkdir()
-        run = run_updater(prefix, updater, answers=[IDYES])
+        run = run_updater(prefix, updater, ["/log=" + LOG], answers=[IDYES])
         expect_boxes(run, [(*install_question(ENGLISH), [IDYES, IDNO], IDYES),
                            ("Tilo update", "Can't install file " + PACKAGE_TARGET, [IDOK], IDOK)])
         expect_equal(run.code, EXIT_WRITE_FAILED, "exit code")
-        waited = run.boxes[1].seen - run.boxes[0].seen
-        print(f"from the question to the error box: {waited:.2f} s")
-        expect(waited < 2.0, f"the error came after {waited:.2f} s: the write waited for a folder")
+        texts = log_texts(prefix, LOG)
+        expect_equal(attempts_in_log(texts), 1, "attempts: the write waited for a folder")
+        expect(not [text for text in texts if text.startswith("Package in use: ")], "the log tells of a wait")
         expect(prefix.unix_path(PACKAGE_TARGET).is_dir(), "the folder is still there")
         expect(not [path.name for path in prefix.unix_path(HOST_FOLDER).glob("~*")], "a temporary file was left")
 
@@ -537,11 +592,13 @@ def ver_ignores_user_comspec(prefix):
         print(described.stdout.strip())
         expect(fields(described.stdout).get("description", "").startswith("Microsoft Windows 10 "),
                f"the banner of the system's cmd.exe was read: {described.stdout!r}")
+        fresh_log(prefix)
         with prefix.installation(package=OLDER_PACKAGE) as updater:
-            run = run_updater(prefix, updater, ["modest"])
+            run = run_updater(prefix, updater, ["modest", "/log=" + LOG])
             expect_boxes(run, [])
             expect_equal(run.code, EXIT_INSTALLED, "exit code")
-            expect(run.seconds < 5, f"the run took {run.seconds:.2f} s")
+            # The system's cmd.exe printed its banner within the updater's bounded wait.
+            expect_in_log(log_texts(prefix, LOG), ["Windows: Microsoft Windows 10 "])
         expect(not (shell / "started.log").exists(), "the program named by the user's ComSpec ran")
 
         injected = f'{HARNESS_FOLDER}\\t" & {SHELL_FOLDER}tilo.exe & "'
@@ -570,22 +627,22 @@ def ver_ignores_user_comspec(prefix):
 
 @scenario("update-beside-other-temporary-files", "64")
 def update_beside_other_temporary_files(prefix):
-    # Another process holds "~mavu.3bs.tmp" open for a second, as a concurrent run of an older updater does:
-    # the run installs all the same and leaves that file alone. Then what a killed run leaves behind (its
+    # Another process holds "~mavu.3bs.tmp" open through the whole run, as a concurrent run of an older updater
+    # does: the run installs all the same and leaves that file alone. Then what a killed run leaves behind (its
     # temporary file, nobody holding it) is gone after the next run.
     legacy = HOST_FOLDER + "~mavu.3bs.tmp"
     with prefix.installation(package=OLDER_PACKAGE) as updater:
-        holder, log = prefix.start(winelib.CORE_DRIVER, ["hold-file", legacy, "1000"])
-        deadline = time.monotonic() + 30
-        while "holding" not in log.read_text(errors="replace"):
-            expect(holder.poll() is None and time.monotonic() < deadline, f"the holder: {log.read_text()!r}")
-            time.sleep(0.02)
-        run = run_updater(prefix, updater, ["modest"])
-        still_holding = holder.poll() is None
+        with holder_released(prefix):
+            holder, log = prefix.start(winelib.CORE_DRIVER, ["hold-file", legacy, RELEASE_SIGNAL])
+            deadline = time.monotonic() + 30
+            while "holding" not in log.read_text(errors="replace"):
+                expect(holder.poll() is None and time.monotonic() < deadline, f"the holder: {log.read_text()!r}")
+                time.sleep(0.02)
+            run = run_updater(prefix, updater, ["modest"])
+            expect_equal(holder.poll(), None, "the holder holds until it is told")
         expect_equal(run.code, EXIT_INSTALLED, "exit code beside a held temporary file")
         expect_boxes(run, [])
         expect_installed(prefix, temporary_left=True)
-        expect(still_holding, "the run ended after the holder: the test shows nothing")
         expect_equal(holder.wait(timeout=30), 0, "the holder's exit code")
         expect(prefix.unix_path(legacy).exists(), "the held temporary file was deleted")
 

@@ -41,8 +41,20 @@ struct Installation {
         windows.image.AddResource("MAVU", "3BS", package);
         windows.files.AddDirectory(kFolder);
     }
+    // The refused replacements the write told of, each with the pauses made before it.
+    struct Refusal {
+        int attempt;
+        std::uint32_t error;
+        std::size_t pausesBefore;
+        bool operator==(const Refusal&) const = default;
+    };
+    std::vector<Refusal> refusals;
+
     InstallResult Run(const std::string& target = kTarget) {
-        return InstallEmbeddedFile(windows.platform, state, "mavu", "3bs", target);
+        return InstallEmbeddedFile(windows.platform, state, "mavu", "3bs", target, WhenHeld::GiveUp,
+                                   [this](int attempt, std::uint32_t error) {
+                                       refusals.push_back({attempt, error, windows.system.sleeps.size()});
+                                   });
     }
     void ExpectErrorBox(const std::string& target = kTarget) {
         ASSERT_EQ(windows.dialogs.shown.size(), 1u);
@@ -117,6 +129,7 @@ TEST(InstallEmbeddedFile, AWriteThatCannotSucceedIsNotWaitedFor) {
         EXPECT_EQ(result.attempts, row.attempts) << row.name;
         EXPECT_EQ(result.error, row.error) << row.name;
         EXPECT_TRUE(installation.windows.system.sleeps.empty()) << row.name << ": no wait";
+        EXPECT_TRUE(installation.refusals.empty()) << row.name << ": no refusal to tell of";
         installation.ExpectErrorBox(target);
         EXPECT_EQ(installation.windows.files.Contents(kTarget), before) << row.name;
         installation.ExpectNoTemporaryFile(row.name);
@@ -150,6 +163,11 @@ TEST(InstallEmbeddedFile, WaitsBoundedlyWhileSomeoneHoldsTheTarget) {
         EXPECT_EQ(result.error, row.outcome == InstallOutcome::Installed ? 0u : 5u) << name;
         EXPECT_EQ(installation.windows.files.RefusedAttempts(kTarget), row.refused) << name;
         EXPECT_EQ(installation.windows.system.sleeps, std::vector<std::uint32_t>(row.attempts - 1, 256u)) << name;
+        // Each refusal that a pause follows is told before that pause.
+        std::vector<Installation::Refusal> told;
+        for (int attempt = 1; attempt < row.attempts; ++attempt)
+            told.push_back({attempt, kErrorAccessDenied, static_cast<std::size_t>(attempt - 1)});
+        EXPECT_EQ(installation.refusals, told) << name;
         EXPECT_EQ(installation.windows.files.Contents(kTarget),
                   row.outcome == InstallOutcome::Installed ? installation.package : std::string("old"))
             << name;

@@ -1,6 +1,8 @@
 // The run log of whole updates through the program entry: what an administrator reads after a run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "unit/update/update_fixture.h"
 #include "update/command_line.h"
 #include "update/own_version.h"
@@ -348,6 +350,31 @@ TEST(RunLogOfAWholeRun, ALogThatCannotBeWrittenChangesNothing) {
     EXPECT_EQ(update.windows.files.Contents(kInstalled), Package());
     EXPECT_TRUE(update.EstimatedSize().has_value());
     EXPECT_EQ(update.windows.files.OpenHandleCount(), 0);
+}
+
+// A write that has to wait says so at its first refusal, once, and the count of attempts follows.
+TEST(RunLogOfAWholeRun, TheFirstRefusedWriteSaysWhyTheRunPauses) {
+    for (const int releaseAfter : {3, -1}) {
+        LoggedUpdate update;
+        update.windows.system.arguments = {"modest", "/log=" + kLog};
+        update.windows.files.AddFile(kInstalled, "mavu\x02\x00");
+        update.windows.files.HoldOpen(kInstalled, {kGenericRead, 0, releaseAfter});
+        update.Run();
+        const auto texts = update.LogTexts(kLog);
+        const std::string inUse = "Package in use: " + kInstalled +
+                                  ", Windows error 5; trying again, at most 17 attempts 256 ms apart";
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), inUse), 1) << releaseAfter;
+        const auto written = std::find_if(texts.begin(), texts.end(), [](const std::string& text) {
+            return text.rfind("Package written: ", 0) == 0 || text.rfind("Package not written: ", 0) == 0;
+        });
+        ASSERT_NE(written, texts.end()) << releaseAfter;
+        EXPECT_LT(std::find(texts.begin(), texts.end(), inUse), written) << releaseAfter;
+        if (releaseAfter < 0)
+            EXPECT_NE(written->find(", 17 attempts"), std::string::npos) << *written;
+        else
+            EXPECT_EQ(written->rfind("Package written: ", 0), 0u) << *written;
+        EXPECT_EQ(written->find(", 1 attempt,"), std::string::npos) << *written << ": no wait";
+    }
 }
 
 TEST(CommandLine, OptionsComeOutBeforeTheSwitchesAreRead) {
