@@ -385,13 +385,14 @@ TEST(HostIsRunning, KeepsTheMappingOnlyWhenItExists) {
 }
 
 TEST(RunUpdate, OtherPackageKindsKeepTheVersionAtOffset4PlusThirtyTwo) {
-    static const struct {
+    const std::string downgrade = "Question|A newer mavu.pak is installed.\r\nReplace it?";
+    const struct {
         char versionByte;
-        std::vector<std::string> questions;
+        std::vector<std::string> questions;  // before the last one, whether to start Tilo
     } cases[] = {
-        {33, {"soundquest"}},              // version 1: equal, no downgrade question
-        {34, {"olderfile", "soundquest"}},  // version 2: newer
-        {1, {"soundquest"}},               // 1 - 32 is below 1
+        {33, {kInstallAsk}},             // version 1: equal, no downgrade question
+        {34, {downgrade, kInstallAsk}},  // version 2: newer
+        {1, {kInstallAsk}},              // 1 - 32 is below 1
     };
     for (const auto& row : cases) {
         Update update;
@@ -408,7 +409,9 @@ TEST(RunUpdate, OtherPackageKindsKeepTheVersionAtOffset4PlusThirtyTwo) {
         RunLog log(update.windows.platform);
         WindowStation station(update.windows.platform, log);
         EXPECT_EQ(RunUpdate(update.windows.platform, state, lang, mapping, log, station), UpdateOutcome::Installed);
-        EXPECT_EQ(update.windows.dialogs.shown.size(), row.questions.size() + 1) << int(row.versionByte);
+        std::vector<std::string> boxes = row.questions;
+        boxes.push_back(kFinalQuestion);
+        EXPECT_EQ(update.Boxes(), boxes) << int(row.versionByte);
         EXPECT_EQ(update.windows.files.Contents(kHost + "mavu.pak"), "PAKS!payload");
         EXPECT_EQ(state.PackageFileName, "mavu") << "cut to its stem";
     }
