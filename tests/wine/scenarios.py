@@ -481,6 +481,24 @@ def update_host_missing(prefix):
         expect_equal(estimated_size(prefix), None, "EstimatedSize")
 
 
+@scenario("update-leftover-language-file", "64")
+def update_leftover_language_file(prefix):
+    # A left-over "english.lng_old" holding no language file at all: Wine, like Windows on a volume with short
+    # names, lists it for "*.lng" (its short name ends in .LNG). It is no language file of the updater's: the
+    # silent update installs, with no "contains errors" box.
+    with prefix.installation(package=OLDER_PACKAGE) as updater:
+        language = prefix.unix_path(HOST_FOLDER + "language")
+        (language / "english.lng_old").write_bytes(b"not a language file\r\n")
+        listed = prefix.run("cmd", ["/c", "dir", "/b", HOST_FOLDER + "language\\*.lng"]).stdout.split()
+        expect("english.lng_old" in listed, f"Wine does not list the left-over file for *.lng: {listed}")
+        fresh_log(prefix)
+        run = run_updater(prefix, updater, ["modest", "/log=" + LOG])
+        expect_boxes(run, [])
+        expect_equal(run.code, EXIT_INSTALLED, "exit code")
+        expect_installed(prefix)
+        expect_in_log(log_texts(prefix, LOG), ["Language file english.lng, language id 1033"])
+
+
 def changed_code_byte(exe):
     """The exe with one byte of its code changed: the last byte of the alignment padding after a function's
     ret nearest the middle of .text, made an int3, so that the program runs as before up to its self-check."""
