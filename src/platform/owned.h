@@ -43,5 +43,6 @@ using OwnedKey = Owned<Registry, RegistryKey, &Registry::CloseKey>;
 using OwnedFile = Owned<Files, FileHandle, &Files::Close>;
 using OwnedKernelHandle = Owned<HostSignals, KernelHandle, &HostSignals::CloseHandle>;
 using OwnedProcess = Owned<Processes, ProcessHandle, &Processes::CloseProcess>;
+using OwnedPipe = Owned<Processes, PipeHandle, &Processes::ClosePipe>;
 
 }  // namespace tilo

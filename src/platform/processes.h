@@ -12,6 +12,7 @@ inline constexpr std::uint16_t kSwHide = 0;
 inline constexpr int kSwShowNormal = 1;
 
 using ProcessHandle = std::uintptr_t;  // 0 is none
+using PipeHandle = std::uintptr_t;     // 0 is none
 
 inline constexpr std::uint32_t kErrorProcNotFound = 127;
 
@@ -45,10 +46,24 @@ public:
     virtual ~Processes() = default;
     // GetEnvironmentVariableA into a buffer of `bufferChars` characters; empty when missing or too long.
     virtual std::string EnvironmentVariable(const std::string& name, std::uint32_t bufferChars) = 0;
-    // CreateProcessA(application, commandLine, nullptr, nullptr, FALSE, creationFlags, nullptr, nullptr, ...) with
+    // CreateProcessA(application, commandLine, nullptr, nullptr, inherit, creationFlags, nullptr, nullptr, ...) with
     // STARTF_USESHOWWINDOW and `showWindow`; the process handle (its thread's is closed), 0 when it did not start.
+    // With a `standardOutput` pipe end: STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES with that end as hStdOutput
+    // (no input, no error output), inherit TRUE and, where Windows has it, PROC_THREAD_ATTRIBUTE_HANDLE_LIST
+    // naming that end alone; without one, inherit FALSE.
     virtual ProcessHandle StartProcess(const std::string& application, const std::string& commandLine,
-                                       std::uint32_t creationFlags, std::uint16_t showWindow) = 0;
+                                       std::uint32_t creationFlags, std::uint16_t showWindow,
+                                       PipeHandle standardOutput) = 0;
+    // CreatePipe(&read, &write, inheritable, size), then SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0): of
+    // the two ends only the write end can be inherited. false when either fails (nothing is left open).
+    virtual bool CreateOutputPipe(PipeHandle& read, PipeHandle& write, std::uint32_t size) = 0;
+    // PeekNamedPipe(read, nullptr, 0, nullptr, &bytes, nullptr): what a read would return at once. false when it
+    // fails, as it does (ERROR_BROKEN_PIPE) once the pipe is empty and no write end is open anywhere.
+    virtual bool PipeBytesWaiting(PipeHandle read, std::uint32_t& bytes) = 0;
+    // ReadFile; false on failure.
+    virtual bool ReadPipe(PipeHandle read, void* buffer, std::uint32_t size, std::uint32_t& done) = 0;
+    // CloseHandle.
+    virtual void ClosePipe(PipeHandle pipe) = 0;
     // WaitForSingleObject(process, milliseconds): true when the process has ended.
     virtual bool WaitForProcess(ProcessHandle process, std::uint32_t milliseconds) = 0;
     // TerminateProcess.

@@ -1,5 +1,6 @@
-// Capturing what a console command prints: run it through the system's command interpreter with its standard
-// output redirected into a temporary file, then read that file back as text lines.
+// Capturing what a console command prints: the system's command interpreter writes its standard output into an
+// anonymous pipe, whose write end is the one handle it inherits. No file is involved, so nothing another user
+// can create or link in a temporary folder is ever written or read, and the command line holds no redirection.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,40 +12,29 @@
 namespace tilo {
 namespace {
 
-// Temp is taken whole, whatever its length (32767 is the most a variable can hold).
-constexpr std::uint32_t kTempBufferChars = 32767;
 constexpr std::uint32_t kConsoleCreationFlags = kCreateNewConsole | kCreateNewProcessGroup;  // 0x210
-constexpr int kTempNameLetters = 8;
+// Room for every banner: the child never waits for us to read.
+constexpr std::uint32_t kPipeBytes = 64 * 1024;
 constexpr std::uint32_t kReadChunkBytes = 64 * 1024;
+// The command gets 5 seconds in all, in waits short enough to keep a pipe of longer output drained meanwhile.
 constexpr std::uint32_t kCommandWaitMs = 5000;
+constexpr std::uint32_t kWaitSliceMs = 50;
 constexpr std::uint32_t kEndWaitMs = 1000;
 
-// Inside double quotes cmd.exe still ends the path at a quote, expands %variables% (and !variables! where
-// delayed expansion is on) and ends the command at a line break: a Temp holding any of them is not used.
-bool TakenLiterallyInQuotes(const std::string& path) {
-    for (const char c : path)
-        if (c == '"' || c == '%' || c == '!' || static_cast<unsigned char>(c) < 0x20) return false;
-    return true;
-}
-
-// Eight letters a..z, no extension.
-std::string TempFileName(PseudoRandom& random) {
-    std::string name;
-    for (int i = 0; i < kTempNameLetters; ++i) name += static_cast<char>('a' + random.Next(26));
-    return name;
-}
-
-// The file's bytes, read in large chunks; a file that does not open reads as empty, and a failed read
-// ends the text where it failed.
-std::string ReadWholeFile(Files& files, const std::string& path) {
-    const OwnedFile file(files, files.Open(path, kGenericRead, kFileShareRead, kOpenExisting, kFileAttributeNormal));
-    std::string content;
-    if (!file) return content;
+// What the pipe holds now, read without waiting: a read for no more than is there returns at once, and a
+// grandchild that inherited the write end cannot keep us waiting. False once the pipe fails or breaks.
+bool ReadWaiting(Processes& processes, PipeHandle pipe, std::string& output) {
     std::vector<char> chunk(kReadChunkBytes);
-    std::uint32_t done = 0;
-    while (files.Read(file.get(), chunk.data(), kReadChunkBytes, done) && done != 0)
-        content.append(chunk.data(), done);
-    return content;
+    std::uint32_t waiting = 0;
+    while (processes.PipeBytesWaiting(pipe, waiting)) {
+        if (waiting == 0) return true;
+        std::uint32_t done = 0;
+        if (!processes.ReadPipe(pipe, chunk.data(), waiting < kReadChunkBytes ? waiting : kReadChunkBytes, done) ||
+            done == 0)
+            return false;
+        output.append(chunk.data(), done);
+    }
+    return false;
 }
 
 // Each line of the text followed by CR LF. A line ends at LF or CR LF. The first line is taken before
@@ -65,32 +55,39 @@ std::string AsCrLfLines(const std::string& content) {
 
 }  // namespace
 
-std::string RunConsoleCommand(Platform& platform, PseudoRandom& random, const std::string& command) {
+std::string RunConsoleCommand(Platform& platform, const std::string& command) {
     // The system's own interpreter, never one that the user's environment names: this process runs elevated.
     std::string interpreter = platform.system.SystemDirectory();
     if (interpreter.empty()) return {};
     AddTrailingBackslash(interpreter);
     interpreter += "cmd.exe";
-    std::string outputPath = platform.processes.EnvironmentVariable("Temp", kTempBufferChars);
-    AddTrailingBackslash(outputPath);
-    outputPath += TempFileName(random);
-    if (!TakenLiterallyInQuotes(outputPath)) return {};
     // /d: no AutoRun command of the user's or the machine's command processor settings runs first.
-    const std::string commandLine = "\"" + interpreter + "\" /d /c " + command + " > \"" + outputPath + "\"";
+    const std::string commandLine = "\"" + interpreter + "\" /d /c " + command;
     Processes& processes = platform.processes;
-    const OwnedProcess child(processes,
-                             processes.StartProcess(interpreter, commandLine, kConsoleCreationFlags, kSwHide));
-    if (child && !processes.WaitForProcess(child.get(), kCommandWaitMs)) {
-        // A command that does not end in time gives no output; it must not hold up the update.
-        processes.TerminateProcess(child.get(), 1);
-        processes.WaitForProcess(child.get(), kEndWaitMs);  // it lets go of the output file
-        platform.files.Delete(outputPath);
-        return {};
+    PipeHandle readEnd = 0, writeEnd = 0;
+    if (!processes.CreateOutputPipe(readEnd, writeEnd, kPipeBytes)) return {};
+    const OwnedPipe reader(processes, readEnd);
+    OwnedPipe writer(processes, writeEnd);
+    const OwnedProcess child(processes, processes.StartProcess(interpreter, commandLine, kConsoleCreationFlags,
+                                                               kSwHide, writer.get()));
+    // From here on the child holds the only write end: the pipe breaks when it ends.
+    writer.reset();
+    if (!child) return {};
+    std::string output;
+    bool open = true;
+    for (std::uint32_t waited = 0; !processes.WaitForProcess(child.get(), kWaitSliceMs); waited += kWaitSliceMs) {
+        if (open) open = ReadWaiting(processes, reader.get(), output);
+        if (waited + kWaitSliceMs >= kCommandWaitMs) {
+            // A command that does not end in time gives no output; it must not hold up the update.
+            processes.TerminateProcess(child.get(), 1);
+            processes.WaitForProcess(child.get(), kEndWaitMs);
+            return {};
+        }
     }
-    // Whether it started or not, whatever the file holds is read: a missing file reads as empty.
-    std::string output = AsCrLfLines(ReadWholeFile(platform.files, outputPath));
-    platform.files.Delete(outputPath);  // a file that cannot be deleted stays; the output is still good
-    platform.processes.OemToChar(output);
+    // Everything it wrote is in the pipe now.
+    if (open) ReadWaiting(processes, reader.get(), output);
+    output = AsCrLfLines(output);
+    processes.OemToChar(output);
     return output;
 }
 

@@ -28,7 +28,7 @@ void DescribeNineX(const SystemFacts& facts, WindowsEdition& edition) {
     edition.servicePack = facts.version.csdVersion;
 }
 
-void DescribeNt(Platform& platform, PseudoRandom& random, const SystemFacts& facts, WindowsEdition& edition) {
+void DescribeNt(Platform& platform, const SystemFacts& facts, WindowsEdition& edition) {
     const bool version6Extended = facts.extended && facts.version.majorVersion == 6;
 
     // On NT 6.x the system's own product name replaces the prefix and the family word. It is looked up
@@ -38,7 +38,7 @@ void DescribeNt(Platform& platform, PseudoRandom& random, const SystemFacts& fac
     if (productName) {
         edition.description = *productName;
     } else {
-        VersionBanner banner([&] { return RunConsoleCommand(platform, random, "ver"); });
+        VersionBanner banner([&] { return RunConsoleCommand(platform, "ver"); });
         edition.description += NtFamilyWord(facts, platform.system, banner);
     }
 
@@ -66,7 +66,7 @@ bool IsBlank(const std::string& text) {
 
 }  // namespace
 
-WindowsEdition DetectWindowsEdition(Platform& platform, PseudoRandom& random) {
+WindowsEdition DetectWindowsEdition(Platform& platform) {
     WindowsEdition edition;
     SystemFacts facts;
     if (!QueryVersion(platform.system, facts)) return edition;
@@ -74,15 +74,15 @@ WindowsEdition DetectWindowsEdition(Platform& platform, PseudoRandom& random) {
     edition.description = "Microsoft Windows ";
     switch (facts.version.platformId) {
     case kPlatformWin32Windows: DescribeNineX(facts, edition); break;
-    case kPlatformWin32Nt: DescribeNt(platform, random, facts, edition); break;
+    case kPlatformWin32Nt: DescribeNt(platform, facts, edition); break;
     default: return edition;
     }
     edition.succeeded = true;
     return edition;
 }
 
-std::string DescribeWindows(Platform& platform, PseudoRandom& random, bool& is64BitWindows) {
-    const WindowsEdition edition = DetectWindowsEdition(platform, random);
+std::string DescribeWindows(Platform& platform, bool& is64BitWindows) {
+    const WindowsEdition edition = DetectWindowsEdition(platform);
     if (!edition.succeeded) return "unknown";
     std::string result = edition.description;
     // Trimmed for this test only; the text goes in as it stands.

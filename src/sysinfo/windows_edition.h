@@ -2,7 +2,6 @@
 // A one-line English description of the running Windows, and the 64-bit flag derived from it.
 #include <string>
 
-#include "core/pseudo_random.h"
 #include "platform/platform.h"
 
 namespace tilo {
@@ -15,14 +14,14 @@ struct WindowsEdition {
 
 // The description and the service-pack text of the running Windows. Fails when neither version query
 // answers or the platform is neither the 9x nor the NT line.
-WindowsEdition DetectWindowsEdition(Platform& platform, PseudoRandom& random);
+WindowsEdition DetectWindowsEdition(Platform& platform);
 
 // The description, or "unknown"; sets `is64BitWindows` only when the edition was detected.
-std::string DescribeWindows(Platform& platform, PseudoRandom& random, bool& is64BitWindows);
+std::string DescribeWindows(Platform& platform, bool& is64BitWindows);
 
 // Runs `command` through the system folder's cmd.exe in a hidden console and returns its standard output, each
-// line followed by CR LF, in the ANSI code page. Empty when the system folder is unknown, when Temp cannot be
-// quoted safely, or when the command does not end within a few seconds (it is then ended).
-std::string RunConsoleCommand(Platform& platform, PseudoRandom& random, const std::string& command);
+// line followed by CR LF, in the ANSI code page. Empty when the system folder is unknown, when no pipe can be
+// made, or when the command does not end within 5 seconds (it is then ended).
+std::string RunConsoleCommand(Platform& platform, const std::string& command);
 
 }  // namespace tilo

@@ -18,7 +18,7 @@ std::string InitSharedState(Platform& platform, SharedState& state) {
     state.Random.Seed(RandomSeed(platform.system));
     state.UserLocaleId = platform.system.UserDefaultLcid();
     state.RussianLocale = IsRussianLocale(state.UserLocaleId);
-    std::string windows = DescribeWindows(platform, state.Random, state.Is64BitWindows);
+    std::string windows = DescribeWindows(platform, state.Is64BitWindows);
     state.SharedRegistry.emplace(platform.registry, state.Is64BitWindows ? kKeyAllAccess | kKeyWow64_64Key
                                                                          : kKeyAllAccess);
     const auto switches = ParseCommandLine(platform.system.CommandLineArguments()).switches;

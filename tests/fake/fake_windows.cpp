@@ -789,30 +789,108 @@ std::string FakeProcesses::EnvironmentVariable(const std::string& name, std::uin
 }
 
 ProcessHandle FakeProcesses::StartProcess(const std::string& application, const std::string& commandLine,
-                                          std::uint32_t creationFlags, std::uint16_t showWindow) {
-    runs.push_back({application, commandLine, creationFlags, showWindow});
+                                          std::uint32_t creationFlags, std::uint16_t showWindow,
+                                          PipeHandle standardOutput) {
+    runs.push_back({application, commandLine, creationFlags, showWindow, standardOutput});
     if (forbidConsoleCommands) ADD_FAILURE() << "a console command ran where none was needed: " << commandLine;
+    const auto end = pipeEnds_.find(standardOutput);
+    if (standardOutput != 0)
+        EXPECT_TRUE(end != pipeEnds_.end() && end->second.second) << "standard output is no open pipe write end";
     if (!processesStart) return 0;
-    // The interpreter redirects to the quoted path after the last '>'.
-    const auto redirect = commandLine.rfind("> \"");
-    if (consoleOutput && redirect != std::string::npos && commandLine.back() == '"') {
-        const std::string target = commandLine.substr(redirect + 3, commandLine.size() - redirect - 4);
-        files_.AddFile(target, *consoleOutput);
-    }
     const ProcessHandle process = nextProcess_++;
     openProcesses_.insert(process);
+    Child& child = children_[process];
+    if (end != pipeEnds_.end()) {
+        // The child's own copy of the write end, which it holds until it ends.
+        child.pipe = end->second.first;
+        ++pipes_[child.pipe].writers;
+        child.unwritten = consoleOutput.value_or("");
+    }
+    Progress(child);
     return process;
+}
+
+void FakeProcesses::Progress(Child& child) {
+    if (child.ended) return;
+    if (child.pipe >= 0) {
+        Pipe& pipe = pipes_[child.pipe];
+        const std::size_t room = pipe.capacity - std::min<std::size_t>(pipe.capacity, pipe.bytes.size());
+        const std::size_t now = std::min(room, child.unwritten.size());
+        pipe.bytes += child.unwritten.substr(0, now);
+        child.unwritten.erase(0, now);
+    }
+    if (processesEnd && child.unwritten.empty()) {
+        child.ended = true;
+        if (child.pipe >= 0) --pipes_[child.pipe].writers;
+    }
 }
 
 bool FakeProcesses::WaitForProcess(ProcessHandle process, std::uint32_t milliseconds) {
     EXPECT_TRUE(openProcesses_.count(process)) << "waiting for a process that is not open";
     waits.push_back(milliseconds);
-    return processesEnd || std::count(terminated.begin(), terminated.end(), process) != 0;
+    Child& child = children_[process];
+    Progress(child);
+    return child.ended;
 }
 
 void FakeProcesses::TerminateProcess(ProcessHandle process, std::uint32_t) {
     EXPECT_TRUE(openProcesses_.count(process)) << "ending a process that is not open";
     terminated.push_back(process);
+    Child& child = children_[process];
+    if (!child.ended && child.pipe >= 0) --pipes_[child.pipe].writers;
+    child.ended = true;
+}
+
+bool FakeProcesses::CreateOutputPipe(PipeHandle& read, PipeHandle& write, std::uint32_t size) {
+    pipes_.push_back({"", size != 0 ? size : 4096, 1});
+    read = nextPipeEnd_++;
+    write = nextPipeEnd_++;
+    pipeEnds_[read] = {static_cast<int>(pipes_.size()) - 1, false};
+    pipeEnds_[write] = {static_cast<int>(pipes_.size()) - 1, true};
+    pipes.emplace_back(read, write);
+    return true;
+}
+
+bool FakeProcesses::ReadEndOf(PipeHandle handle, int& pipe) const {
+    const auto end = pipeEnds_.find(handle);
+    if (end == pipeEnds_.end() || end->second.second) return false;
+    pipe = end->second.first;
+    return true;
+}
+
+bool FakeProcesses::PipeBytesWaiting(PipeHandle read, std::uint32_t& bytes) {
+    int pipe = -1;
+    bytes = 0;
+    EXPECT_TRUE(ReadEndOf(read, pipe)) << "peeking at no open read end";
+    if (pipe < 0) return false;
+    bytes = static_cast<std::uint32_t>(pipes_[pipe].bytes.size());
+    // An empty pipe that nobody can write to any more is broken.
+    return bytes != 0 || pipes_[pipe].writers != 0;
+}
+
+bool FakeProcesses::ReadPipe(PipeHandle read, void* buffer, std::uint32_t size, std::uint32_t& done) {
+    ++pipeReads;
+    done = 0;
+    int pipe = -1;
+    EXPECT_TRUE(ReadEndOf(read, pipe)) << "reading no open read end";
+    if (pipe < 0) return false;
+    std::string& bytes = pipes_[pipe].bytes;
+    if (bytes.empty()) {
+        // ReadFile would wait here for a writer that may never write.
+        if (pipes_[pipe].writers != 0) ADD_FAILURE() << "a read of an empty pipe, which waits for the child";
+        return false;
+    }
+    done = static_cast<std::uint32_t>(std::min<std::size_t>(size, bytes.size()));
+    std::memcpy(buffer, bytes.data(), done);
+    bytes.erase(0, done);
+    return true;
+}
+
+void FakeProcesses::ClosePipe(PipeHandle handle) {
+    const auto end = pipeEnds_.find(handle);
+    ASSERT_NE(end, pipeEnds_.end()) << "closing a pipe end that is not open";
+    if (end->second.second) --pipes_[end->second.first].writers;
+    pipeEnds_.erase(end);
 }
 
 void FakeProcesses::CloseProcess(ProcessHandle process) {

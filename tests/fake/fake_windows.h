@@ -266,6 +266,7 @@ public:
         std::string commandLine;
         std::uint32_t creationFlags;
         std::uint16_t showWindow;
+        PipeHandle standardOutput;
     };
     struct ShellCall {
         std::string verb, file, parameters, directory;
@@ -278,8 +279,11 @@ public:
     bool processesStart = true;
     // Whether a started process ends within a wait; one that does not ends only when terminated.
     bool processesEnd = true;
-    // What a console command prints; written to the file its command line redirects to.
+    // What a console command prints into the pipe it was given as standard output. As on Windows it writes
+    // only while the pipe has room, and ends (within a wait) only once all of it is written.
     std::optional<std::string> consoleOutput;
+    // Reads of a pipe, and reads that would have waited for the child to write (a test failure).
+    int pipeReads = 0;
     // Fails the running test when a console command is run.
     bool forbidConsoleCommands = false;
     bool userIsAdmin = true;
@@ -287,6 +291,9 @@ public:
     std::vector<std::uint32_t> waits;       // milliseconds of each WaitForProcess
     std::vector<ProcessHandle> terminated;
     int OpenProcessCount() const { return static_cast<int>(openProcesses_.size()); }
+    int OpenPipeEndCount() const { return static_cast<int>(pipeEnds_.size()); }
+    // The pipes made, each as {read end, write end}.
+    std::vector<std::pair<PipeHandle, PipeHandle>> pipes;
     std::vector<ShellCall> shellCalls;
     // Runs when ShellExecute starts a program, as that program's own start would.
     std::function<void(const ShellCall&)> onShellExecute;
@@ -303,7 +310,12 @@ public:
 
     std::string EnvironmentVariable(const std::string& name, std::uint32_t bufferChars) override;
     ProcessHandle StartProcess(const std::string& application, const std::string& commandLine,
-                               std::uint32_t creationFlags, std::uint16_t showWindow) override;
+                               std::uint32_t creationFlags, std::uint16_t showWindow,
+                               PipeHandle standardOutput) override;
+    bool CreateOutputPipe(PipeHandle& read, PipeHandle& write, std::uint32_t size) override;
+    bool PipeBytesWaiting(PipeHandle read, std::uint32_t& bytes) override;
+    bool ReadPipe(PipeHandle read, void* buffer, std::uint32_t size, std::uint32_t& done) override;
+    void ClosePipe(PipeHandle pipe) override;
     bool WaitForProcess(ProcessHandle process, std::uint32_t milliseconds) override;
     void TerminateProcess(ProcessHandle process, std::uint32_t exitCode) override;
     void CloseProcess(ProcessHandle process) override;
@@ -318,9 +330,27 @@ public:
     bool IsUserAnAdmin() override { return userIsAdmin; }
 
 private:
+    struct Pipe {
+        std::string bytes;          // written, not yet read
+        std::uint32_t capacity;     // what it holds at most
+        int writers = 0;            // open write ends, ours and children's
+    };
+    struct Child {
+        int pipe = -1;              // the pipe it writes to, -1 for none
+        std::string unwritten;      // what it still has to print
+        bool ended = false;
+    };
+    // The child writes what the pipe has room for, and ends when it may and has nothing left to write.
+    void Progress(Child& child);
+    bool ReadEndOf(PipeHandle handle, int& pipe) const;
+
     FakeFiles& files_;
     std::set<ProcessHandle> openProcesses_;
+    std::map<ProcessHandle, Child> children_;
     ProcessHandle nextProcess_ = 0x900;
+    std::vector<Pipe> pipes_;
+    std::map<PipeHandle, std::pair<int, bool>> pipeEnds_;  // handle: pipe, write end
+    PipeHandle nextPipeEnd_ = 0x700;
 };
 
 // ---------------------------------------------------------------- host signals

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/pseudo_random.h"
 #include "core/shared_state.h"
 #include "package/install_embedded_file.h"
 #include "platform/win32/win32_platform.h"
@@ -24,10 +23,8 @@ using Arguments = std::vector<std::string>;
 
 // The description of the running Windows and the 64-bit flag derived from it.
 int DescribeWindowsCommand(Platform& platform, const Arguments&) {
-    tilo::PseudoRandom random;
-    random.Seed(platform.system.TickCount());
     bool is64BitWindows = false;
-    const std::string description = tilo::DescribeWindows(platform, random, is64BitWindows);
+    const std::string description = tilo::DescribeWindows(platform, is64BitWindows);
     std::printf("description: %s\n64-bit: %s\n", description.c_str(), is64BitWindows ? "true" : "false");
     return 0;
 }

@@ -596,11 +596,14 @@ SHELL_FOLDER = HARNESS_FOLDER + "\\shell\\"
 
 @scenario("ver-ignores-user-comspec", "64")
 def ver_ignores_user_comspec(prefix):
-    # Windows 10 without "ProductName": the edition comes from the "ver" banner. A per-user ComSpec names
-    # another program; the updater, which runs elevated, runs the system's cmd.exe all the same. Then a per-user
-    # TEMP that would end the quoted output path and append a command: the banner is not captured at all.
+    # Windows 10 without "ProductName": the edition comes from the "ver" banner, which the system's cmd.exe writes
+    # into a pipe. A per-user ComSpec names another program; the updater, which runs elevated, runs the system's
+    # cmd.exe all the same, with no redirection on its command line, and no file appears in %TEMP%. Then a
+    # per-user TEMP that would have ended a quoted output path and appended a command: TEMP plays no part, the
+    # banner is read as before and nothing else runs.
     product = prefix.reg_query(PRODUCT_KEY, "ProductName", view=64)
     temp = prefix.reg_query(USER_ENVIRONMENT, "TEMP")
+    temp_folder = prefix.unix_path(prefix.run("cmd", ["/c", "echo", "%TEMP%"]).stdout.strip())
     shell = prefix.prepare_host_folder(SHELL_FOLDER)  # a program that logs its start in started.log
     try:
         prefix.run("winecfg", ["/v", "win10"])
@@ -612,10 +615,19 @@ def ver_ignores_user_comspec(prefix):
                f"the banner of the system's cmd.exe was read: {described.stdout!r}")
         fresh_log(prefix)
         with prefix.installation(package=OLDER_PACKAGE) as updater:
-            run = run_updater(prefix, updater, ["modest", "/log=" + LOG])
+            before = sorted(path.name for path in temp_folder.iterdir())
+            run = run_updater(prefix, updater, ["modest", "/log=" + LOG], env={"WINEDEBUG": "trace+process"})
             expect_boxes(run, [])
             expect_equal(run.code, EXIT_INSTALLED, "exit code")
             # The system's cmd.exe printed its banner within the updater's bounded wait.
+            expect_equal(sorted(path.name for path in temp_folder.iterdir()), before, "the files in %TEMP%")
+            # Wine's trace of each CreateProcess: app L"..." cmdline L"...".
+            started = [line.split(" cmdline ", 1)[1] for line in run.stdout.splitlines()
+                       if "CreateProcessInternal" in line and " cmdline " in line]
+            print("started:", started)
+            ver = [line for line in started if "cmd.exe" in line.lower() and " ver" in line]
+            expect_equal(len(ver), 1, f"cmd.exe runs of ver among {started}")
+            expect(">" not in ver[0], f"a redirection on the command line: {ver[0]}")
             expect_in_log(log_texts(prefix, LOG), ["Windows: Microsoft Windows 10 "])
         expect(not (shell / "started.log").exists(), "the program named by the user's ComSpec ran")
 
@@ -627,8 +639,8 @@ def ver_ignores_user_comspec(prefix):
 """)
         described = prefix.run(winelib.CORE_DRIVER, ["describe-windows"])
         print(f"with TEMP {injected!r}: {described.stdout.strip()!r}")
-        expect(not fields(described.stdout).get("description", "").startswith("Microsoft Windows 10 "),
-               f"a banner was captured through that TEMP: {described.stdout!r}")
+        expect(fields(described.stdout).get("description", "").startswith("Microsoft Windows 10 "),
+               f"the banner was read with that TEMP: {described.stdout!r}")
         with prefix.installation(package=OLDER_PACKAGE) as updater:
             run = run_updater(prefix, updater, ["modest"])
             expect_equal(run.code, EXIT_INSTALLED, "exit code")

@@ -61,7 +61,12 @@ class Win32Processes final : public Processes {
 public:
     std::string EnvironmentVariable(const std::string& name, std::uint32_t bufferChars) override;
     ProcessHandle StartProcess(const std::string& application, const std::string& commandLine,
-                               std::uint32_t creationFlags, std::uint16_t showWindow) override;
+                               std::uint32_t creationFlags, std::uint16_t showWindow,
+                               PipeHandle standardOutput) override;
+    bool CreateOutputPipe(PipeHandle& read, PipeHandle& write, std::uint32_t size) override;
+    bool PipeBytesWaiting(PipeHandle read, std::uint32_t& bytes) override;
+    bool ReadPipe(PipeHandle read, void* buffer, std::uint32_t size, std::uint32_t& done) override;
+    void ClosePipe(PipeHandle pipe) override;
     bool WaitForProcess(ProcessHandle process, std::uint32_t milliseconds) override;
     void TerminateProcess(ProcessHandle process, std::uint32_t exitCode) override;
     void CloseProcess(ProcessHandle process) override;

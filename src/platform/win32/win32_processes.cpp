@@ -1,4 +1,5 @@
 // The environment, child processes and the shell. shell32 is loaded only to start the host.
+#include <optional>
 #include <vector>
 
 #include "platform/win32/code_pages.h"
@@ -16,23 +17,106 @@ std::string Win32Processes::EnvironmentVariable(const std::string& name, std::ui
     return value;
 }
 
+namespace {
+
+// The attribute list that makes a child inherit the named handles and no other (Windows Vista on).
+class InheritOnly {
+public:
+    explicit InheritOnly(HANDLE handle) : handle_(handle) {
+        using InitializeFunction = BOOL(WINAPI*)(LPPROC_THREAD_ATTRIBUTE_LIST, DWORD, DWORD, PSIZE_T);
+        using UpdateFunction = BOOL(WINAPI*)(LPPROC_THREAD_ATTRIBUTE_LIST, DWORD, DWORD_PTR, PVOID, SIZE_T, PVOID,
+                                             PSIZE_T);
+        const auto initialize = KernelFunction<InitializeFunction>("InitializeProcThreadAttributeList");
+        const auto update = KernelFunction<UpdateFunction>("UpdateProcThreadAttribute");
+        if (initialize == nullptr || update == nullptr) return;
+        SIZE_T size = 0;
+        initialize(nullptr, 1, 0, &size);
+        storage_.resize(size);
+        const auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+        if (!initialize(list, 1, 0, &size)) return;
+        if (!update(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &handle_, sizeof handle_, nullptr, nullptr)) {
+            Delete(list);
+            return;
+        }
+        list_ = list;
+    }
+    ~InheritOnly() {
+        if (list_ != nullptr) Delete(list_);
+    }
+    InheritOnly(const InheritOnly&) = delete;
+    InheritOnly& operator=(const InheritOnly&) = delete;
+    // nullptr where Windows has no such list: the child then inherits every inheritable handle.
+    LPPROC_THREAD_ATTRIBUTE_LIST List() const { return list_; }
+
+private:
+    static void Delete(LPPROC_THREAD_ATTRIBUTE_LIST list) {
+        using DeleteFunction = void(WINAPI*)(LPPROC_THREAD_ATTRIBUTE_LIST);
+        if (const auto remove = KernelFunction<DeleteFunction>("DeleteProcThreadAttributeList")) remove(list);
+    }
+
+    HANDLE handle_;
+    std::vector<std::uint8_t> storage_;
+    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
+}  // namespace
+
 ProcessHandle Win32Processes::StartProcess(const std::string& application, const std::string& commandLine,
-                                           std::uint32_t creationFlags, std::uint16_t showWindow) {
+                                           std::uint32_t creationFlags, std::uint16_t showWindow,
+                                           PipeHandle standardOutput) {
     static_assert(sizeof(STARTUPINFOA) == 68, "the 32-bit STARTUPINFOA");
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = showWindow;
+    STARTUPINFOEXA startup{};
+    startup.StartupInfo.cb = sizeof startup.StartupInfo;
+    startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW;
+    startup.StartupInfo.wShowWindow = showWindow;
+    std::optional<InheritOnly> inheritOnly;
+    if (standardOutput != 0) {
+        const HANDLE output = reinterpret_cast<HANDLE>(standardOutput);
+        startup.StartupInfo.dwFlags |= STARTF_USESTDHANDLES;
+        startup.StartupInfo.hStdOutput = output;
+        if (inheritOnly.emplace(output).List() != nullptr) {
+            startup.StartupInfo.cb = sizeof startup;
+            startup.lpAttributeList = inheritOnly->List();
+            creationFlags |= EXTENDED_STARTUPINFO_PRESENT;
+        }
+    }
     PROCESS_INFORMATION started{};
     // CreateProcessA may write into the command line, so it gets a copy of its own.
     std::vector<char> mutableCommandLine(commandLine.begin(), commandLine.end());
     mutableCommandLine.push_back('\0');
-    if (!::CreateProcessA(application.c_str(), mutableCommandLine.data(), nullptr, nullptr, FALSE, creationFlags,
-                          nullptr, nullptr, &startup, &started))
+    if (!::CreateProcessA(application.c_str(), mutableCommandLine.data(), nullptr, nullptr, standardOutput != 0,
+                          creationFlags, nullptr, nullptr, &startup.StartupInfo, &started))
         return 0;
     const UniqueHandle thread(started.hThread);
     return reinterpret_cast<ProcessHandle>(started.hProcess);
 }
+
+bool Win32Processes::CreateOutputPipe(PipeHandle& read, PipeHandle& write, std::uint32_t size) {
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    UniqueHandle readEnd, writeEnd;
+    if (!::CreatePipe(readEnd.put(), writeEnd.put(), &inheritable, size) ||
+        !::SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0))
+        return false;
+    read = reinterpret_cast<PipeHandle>(readEnd.release());
+    write = reinterpret_cast<PipeHandle>(writeEnd.release());
+    return true;
+}
+
+bool Win32Processes::PipeBytesWaiting(PipeHandle read, std::uint32_t& bytes) {
+    DWORD available = 0;
+    const BOOL ok = ::PeekNamedPipe(reinterpret_cast<HANDLE>(read), nullptr, 0, nullptr, &available, nullptr);
+    bytes = available;
+    return ok;
+}
+
+bool Win32Processes::ReadPipe(PipeHandle read, void* buffer, std::uint32_t size, std::uint32_t& done) {
+    DWORD got = 0;
+    const BOOL ok = ::ReadFile(reinterpret_cast<HANDLE>(read), buffer, size, &got, nullptr);
+    done = got;
+    return ok;
+}
+
+void Win32Processes::ClosePipe(PipeHandle pipe) { ::CloseHandle(reinterpret_cast<HANDLE>(pipe)); }
 
 bool Win32Processes::WaitForProcess(ProcessHandle process, std::uint32_t milliseconds) {
     return ::WaitForSingleObject(reinterpret_cast<HANDLE>(process), milliseconds) == WAIT_OBJECT_0;

@@ -13,13 +13,12 @@ using namespace test;
 
 constexpr int kSmTabletPc = 86, kSmMediaCenter = 87, kSmStarter = 88, kSmServerR2 = 89;
 
-// Every console command run by the detection is "ver", redirected into the temporary folder, and its
-// file is gone afterwards.
+// Every console command run by the detection is the system's "ver", and it leaves nothing open.
 void ExpectVerRunsAndCleansUp(FakeWindows& windows, std::size_t expectedRuns, const std::string& row) {
     ASSERT_EQ(windows.processes.runs.size(), expectedRuns) << row;
     for (const auto& run : windows.processes.runs)
-        EXPECT_EQ(run.commandLine.rfind("\"" + kSystemCmd + "\" /d /c ver > \"C:\\Temp\\", 0), 0u) << run.commandLine;
-    EXPECT_TRUE(windows.files.Children("C:\\Temp").empty()) << row;
+        EXPECT_EQ(run.commandLine, "\"" + kSystemCmd + "\" /d /c ver") << row;
+    EXPECT_EQ(windows.processes.OpenPipeEndCount(), 0) << row;
     EXPECT_EQ(windows.files.OpenHandleCount(), 0) << row;
 }
 

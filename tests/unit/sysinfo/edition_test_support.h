@@ -26,8 +26,6 @@ inline void ReportVersion(fake::FakeWindows& windows, std::uint32_t platform, st
 
 // "ver" prints `banner`; without one, running any console command fails the test.
 inline void PrintsBanner(fake::FakeWindows& windows, const char* banner) {
-    windows.processes.environment["Temp"] = "C:\\Temp";
-    windows.files.AddDirectory("C:\\Temp");
     if (banner)
         windows.processes.consoleOutput = banner;
     else
@@ -38,16 +36,10 @@ inline void SetProductName(fake::FakeWindows& windows, const std::string& name) 
     windows.registry.SetString(kHkeyLocalMachine, kCurrentVersionKey, "ProductName", name);
 }
 
-inline WindowsEdition Detect(fake::FakeWindows& windows) {
-    PseudoRandom random;
-    random.Seed(7);
-    return DetectWindowsEdition(windows.platform, random);
-}
+inline WindowsEdition Detect(fake::FakeWindows& windows) { return DetectWindowsEdition(windows.platform); }
 
 inline std::string Describe(fake::FakeWindows& windows, bool& is64BitWindows) {
-    PseudoRandom random;
-    random.Seed(7);
-    return DescribeWindows(windows.platform, random, is64BitWindows);
+    return DescribeWindows(windows.platform, is64BitWindows);
 }
 
 }  // namespace tilo::test
