@@ -7,16 +7,24 @@
 namespace tilo {
 namespace {
 
-constexpr char16_t kReplaceMark = u'!';
+// The UTF-16 unit at byte `at` of little-endian bytes.
+std::uint32_t UnitAt(const std::string& bytes, std::size_t at) {
+    return static_cast<unsigned char>(bytes[at]) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8);
+}
 
-std::string Utf8Of(const std::u16string& text) {
+std::string Utf8Of(const std::string& utf16) {
     std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::uint32_t code = text[i];
-        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
-        else if (code >= 0xD800 && code <= 0xDFFF)
+    const std::size_t units = utf16.size() / 2;
+    for (std::size_t i = 0; i < units; ++i) {
+        std::uint32_t code = UnitAt(utf16, 2 * i);
+        const std::uint32_t next = i + 1 < units ? UnitAt(utf16, 2 * i + 2) : 0;
+        if (code >= 0xD800 && code <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (next - 0xDC00);
+            ++i;
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
             code = 0xFFFD;
+        }
         if (code < 0x80) {
             out += static_cast<char>(code);
         } else if (code < 0x800) {
@@ -48,6 +56,18 @@ std::string Normalized(const std::string& path) {
 }
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('\\') + 1); }
+
+// "WHAT: Windows error N", for the log.
+std::string WithError(const std::string& what, std::uint32_t error) {
+    return what + ": Windows error " + Digits(error, 10);
+}
+
+// Why the value is left alone; the parse ends with it.
+PendingRenames Unusable(const char* why) {
+    PendingRenames result;
+    result.problem = std::string("PendingFileRenameOperations ") + why;
+    return result;
+}
 
 struct Ours {
     std::size_t index;
@@ -103,16 +123,15 @@ Cancellation CancelOurs(Platform& platform, const PendingRenames& pending, const
             kept.push_back(pending.entries[i]);
     }
     if (const long status = WriteEntries(platform, kept))
-        result.problem = std::string(kPendingRenamesValue) + " cannot be written: Windows error " +
-                         std::to_string(status);
+        result.problem = WithError("PendingFileRenameOperations cannot be written", static_cast<std::uint32_t>(status));
     else
         result.cancelled = static_cast<int>(cancel.size());
     // Even where the entry stays, a restart without its file has nothing to put over the package.
     for (const Ours& ours : cancel) {
         const std::string path = FolderOf(targetPath) + ours.name;
         if (!platform.files.Delete(path) && platform.files.LastError() != kErrorFileNotFound)
-            result.problem += (result.problem.empty() ? "" : "; ") + path + " cannot be deleted: Windows error " +
-                              std::to_string(platform.files.LastError());
+            result.problem += (result.problem.empty() ? "" : "; ") +
+                              WithError(path + " cannot be deleted", platform.files.LastError());
     }
     return result;
 }
@@ -121,36 +140,25 @@ Cancellation CancelOurs(Platform& platform, const PendingRenames& pending, const
 
 PendingRenames ParsePendingRenames(long status, std::uint32_t type, const std::string& bytes) {
     PendingRenames result;
-    const std::string name = kPendingRenamesValue;
     if (status == kErrorFileNotFound) {
         result.usable = true;
         return result;
     }
     if (status != kErrorSuccess) {
-        result.problem = name + " cannot be read: Windows error " + std::to_string(status);
+        result.problem = WithError("PendingFileRenameOperations cannot be read", static_cast<std::uint32_t>(status));
         return result;
     }
-    if (type != kRegMultiSz) {
-        result.problem = name + " is of type " + std::to_string(type) + ", not REG_MULTI_SZ";
-        return result;
-    }
-    if (bytes.size() % 2 != 0) {
-        result.problem = name + " has an odd number of bytes";
-        return result;
-    }
-    std::vector<std::u16string> strings;
-    std::u16string current;
+    if (type != kRegMultiSz) return Unusable("is not of type REG_MULTI_SZ");
+    if (bytes.size() % 2 != 0) return Unusable("has an odd number of bytes");
+    std::vector<std::string> strings;
+    std::string current;
     bool ended = false;
     for (std::size_t i = 0; i < bytes.size(); i += 2) {
-        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        const std::uint32_t unit = UnitAt(bytes, i);
         if (ended) {
-            if (unit != 0) {
-                result.problem = name + " holds data after the end of its list";
-                return result;
-            }
+            if (unit != 0) return Unusable("holds data after the end of its list");
         } else if (unit != 0) {
-            current += unit;
+            current.append(bytes, i, 2);
         } else if (current.empty() && strings.size() % 2 == 0) {
             ended = true;  // an empty source ends the list
         } else {
@@ -158,14 +166,8 @@ PendingRenames ParsePendingRenames(long status, std::uint32_t type, const std::s
             current.clear();
         }
     }
-    if (!current.empty()) {
-        result.problem = name + " ends inside a string";
-        return result;
-    }
-    if (strings.size() % 2 != 0) {
-        result.problem = name + " names a file without its target";
-        return result;
-    }
+    if (!current.empty()) return Unusable("ends inside a string");
+    if (strings.size() % 2 != 0) return Unusable("names a file without its target");
     for (std::size_t i = 0; i < strings.size(); i += 2) result.entries.push_back({strings[i], strings[i + 1]});
     result.usable = true;
     return result;
@@ -173,11 +175,8 @@ PendingRenames ParsePendingRenames(long status, std::uint32_t type, const std::s
 
 std::string SerializePendingRenames(const std::vector<PendingRename>& entries) {
     std::string bytes;
-    auto put = [&](const std::u16string& text) {
-        for (const char16_t unit : text) {
-            bytes += static_cast<char>(unit & 0xFF);
-            bytes += static_cast<char>(unit >> 8);
-        }
+    auto put = [&](const std::string& text) {
+        bytes += text;
         bytes.append(2, '\0');
     };
     for (const PendingRename& entry : entries) {
@@ -215,8 +214,7 @@ RestartReplacement ReplaceAtRestart(Platform& platform, const std::string& besid
         return result;
     }
     if (!platform.files.MoveWithFlags(besidePath, targetPath, kMoveFileDelayUntilReboot | kMoveFileReplaceExisting)) {
-        result.problem = "MoveFileEx cannot schedule the replacement: Windows error " +
-                         std::to_string(platform.files.LastError());
+        result.problem = WithError("MoveFileEx cannot schedule the replacement", platform.files.LastError());
         return result;
     }
     result.scheduled = true;

@@ -15,9 +15,10 @@ namespace tilo {
 inline constexpr char kSessionManagerKey[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 inline constexpr char kPendingRenamesValue[] = "PendingFileRenameOperations";
 
+// Each name as the value holds it: UTF-16LE bytes without the NUL, kept as they are for a rewrite.
 struct PendingRename {
-    std::u16string source;
-    std::u16string target;
+    std::string source;
+    std::string target;
 };
 
 struct PendingRenames {

@@ -7,6 +7,15 @@
 namespace tilo {
 namespace {
 
+std::string Utf16Bytes(const std::u16string& text) {
+    std::string bytes;
+    for (const char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
 // The layouts that Windows and Wine write (Wine 8's MoveFileEx wrote the third one, a deletion then a
 // replacement), and the end without the list's own NUL that a careless writer leaves.
 TEST(ParsePendingRenames, ReadsEveryLayoutAndWritesItBackTheSame) {
@@ -28,8 +37,8 @@ TEST(ParsePendingRenames, ReadsEveryLayoutAndWritesItBackTheSame) {
         ASSERT_TRUE(parsed.usable) << row.name << ": " << parsed.problem;
         ASSERT_EQ(parsed.entries.size(), row.entries.size()) << row.name;
         for (std::size_t i = 0; i < row.entries.size(); ++i) {
-            EXPECT_EQ(parsed.entries[i].source, row.entries[i].first) << row.name;
-            EXPECT_EQ(parsed.entries[i].target, row.entries[i].second) << row.name;
+            EXPECT_EQ(parsed.entries[i].source, Utf16Bytes(row.entries[i].first)) << row.name;
+            EXPECT_EQ(parsed.entries[i].target, Utf16Bytes(row.entries[i].second)) << row.name;
         }
         const std::string written = SerializePendingRenames(parsed.entries);
         std::vector<std::u16string> strings;

@@ -29,6 +29,14 @@ const std::vector<std::u16string> kOtherLater = {u"\\??\\C:\\ProgramData\\Agent\
                                                  u"\\??\\C:\\ProgramData\\Agent\\a.new",
                                                  u"\\??\\C:\\ProgramData\\Agent\\a.dll"};
 
+std::u16string Utf16(const std::string& bytes) {
+    std::u16string text;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                      (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    return text;
+}
+
 struct Runs : Update {
     int runs = 0;
 
@@ -73,8 +81,8 @@ struct Runs : Update {
         const PendingRenames parsed = ParsePendingRenames(kErrorSuccess, kRegMultiSz, *bytes);
         EXPECT_TRUE(parsed.usable) << parsed.problem;
         for (const PendingRename& entry : parsed.entries) {
-            strings.push_back(entry.source);
-            strings.push_back(entry.target);
+            strings.push_back(Utf16(entry.source));
+            strings.push_back(Utf16(entry.target));
         }
         return strings;
     }
