@@ -55,6 +55,13 @@ std::string Normalized(const std::string& path) {
     return out;
 }
 
+// Newer Windows writes "*1" or "*2" before the "\??\" of a name (Wine and older Windows write none).
+std::string WithoutMark(const std::string& name) {
+    std::size_t digits = name.size() > 1 && name[0] == '*' ? 1 : 0;
+    while (digits > 0 && digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
+    return digits > 1 ? name.substr(digits) : name;
+}
+
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('\\') + 1); }
 
 // "WHAT: Windows error N", for the log.
@@ -82,8 +89,9 @@ std::vector<Ours> FindOurs(Platform& platform, const std::vector<PendingRename>&
     const std::string targetName = target.substr(FolderOf(target).size());
     std::vector<Ours> ours;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (Normalized(Utf8Of(entries[i].target)) != "!\\??\\" + target) continue;
-        const std::string source = Normalized(Utf8Of(entries[i].source));
+        const std::string replaced = Normalized(Utf8Of(entries[i].target));
+        if (replaced.empty() || replaced[0] != '!' || WithoutMark(replaced.substr(1)) != "\\??\\" + target) continue;
+        const std::string source = WithoutMark(Normalized(Utf8Of(entries[i].source)));
         if (source.rfind(sourcePrefix, 0) != 0) continue;
         const std::string name = source.substr(sourcePrefix.size());
         if (name.find('\\') == std::string::npos && IsTemporaryFileOf(name, targetName)) ours.push_back({i, name});

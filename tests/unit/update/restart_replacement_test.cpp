@@ -212,6 +212,25 @@ TEST(RestartReplacement, ADirectInstallCancelsOursAndKeepsEveryOtherEntryAsItWas
     }
 }
 
+// Windows 10 and later write "*1" or "*2" before a name's "\??\"; an entry of ours in that form is ours all the same.
+TEST(RestartReplacement, OursAreFoundInTheFormOfNewerWindowsToo) {
+    const std::string earlier = "~mavu.3bs.abcdefgh.tmp";
+    const std::vector<std::u16string> ours = {fake::Widened("*1\\??\\" + kHost + earlier),
+                                              fake::Widened("!*2\\??\\" + kInstalled)};
+    static const struct {
+        const char* name;
+        bool held;
+        int exitCode;
+    } cases[] = {{"a held run replaces it", true, 3010}, {"a direct install cancels it", false, 0}};
+    for (const auto& row : cases) {
+        Runs runs(Joined(kOthersBefore, ours));
+        runs.windows.files.AddFile(kHost + earlier, PackageOfRun(0));
+        EXPECT_EQ(runs.Next(row.held), row.exitCode) << row.name;
+        EXPECT_FALSE(runs.windows.files.Exists(kHost + earlier)) << row.name;
+        EXPECT_EQ(runs.Pending(), row.held ? Joined(kOthersBefore, runs.OurPair()) : kOthersBefore) << row.name;
+    }
+}
+
 TEST(RestartReplacement, AValueThatCannotBeRewrittenSafelyEndsAsAHeldPackageDid) {
     const std::string stale = kHost + "~mavu.3bs.qzxwvuts.tmp";
     static const struct {
