@@ -22,6 +22,10 @@ using CoCreateInstanceFunction = HRESULT(WINAPI*)(REFCLSID, LPUNKNOWN, DWORD, RE
 using SysAllocStringFunction = BSTR(WINAPI*)(const OLECHAR*);
 using VariantClearFunction = HRESULT(WINAPI*)(VARIANTARG*);
 
+// The two ids that the headers leave to libuuid, whose one object would bring about 1.6 KB of other ids along.
+constexpr GUID kClsidShellWindows = {0x9BA05972, 0xF6A8, 0x11CF, {0xA4, 0x42, 0x00, 0xA0, 0xC9, 0x0A, 0x8F, 0x39}};
+constexpr GUID kSidTopLevelBrowser = {0x4C96BE40, 0x915C, 0x11CF, {0x99, 0xD3, 0x00, 0xAA, 0x00, 0x4A, 0xE8, 0x37}};
+
 // COM on this thread for as long as the object lives.
 class ComApartment {
 public:
@@ -81,7 +85,7 @@ ShellStartResult DesktopShellDispatch(ComPtr<IShellDispatch2>& shell) {
     static const auto create = SystemFunction<CoCreateInstanceFunction>("ole32.dll", "CoCreateInstance");
     if (create == nullptr) return {ShellStep::ShellWindows, HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND)};
     ComPtr<IShellWindows> windows;
-    HRESULT result = create(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, __uuidof(IShellWindows),
+    HRESULT result = create(kClsidShellWindows, nullptr, CLSCTX_LOCAL_SERVER, __uuidof(IShellWindows),
                             windows.put_void());
     if (FAILED(result)) return {ShellStep::ShellWindows, result};
 
@@ -99,7 +103,7 @@ ShellStartResult DesktopShellDispatch(ComPtr<IShellDispatch2>& shell) {
     ComPtr<IShellView> view;
     ComPtr<IDispatch> background;
     if (FAILED(result = desktop->QueryInterface(__uuidof(IServiceProvider), services.put_void())) ||
-        FAILED(result = services->QueryService(SID_STopLevelBrowser, __uuidof(IShellBrowser), browser.put_void())) ||
+        FAILED(result = services->QueryService(kSidTopLevelBrowser, __uuidof(IShellBrowser), browser.put_void())) ||
         FAILED(result = browser->QueryActiveShellView(view.put())) ||
         FAILED(result = view->GetItemObject(SVGIO_BACKGROUND, __uuidof(IDispatch), background.put_void())))
         return {ShellStep::DesktopView, result};
