@@ -22,8 +22,11 @@ int LoggedDialogs::Box(const std::string& text, const std::string& caption, std:
                        std::uint32_t codePage, Show show) {
     const bool question = (style & kMbTypeMask) == kMbYesNo;
     const std::string what = (question ? "question [" : "box [") + caption + "] " + text;
-    // "/quiet" settles it without asking user32 about the station.
-    if (quiet_ || !station_.IsVisible()) {
+    // "/quiet" settles it without asking user32 about the station. A station that nobody sees keeps the log in
+    // its file, for someone to read later.
+    const bool unseen = !quiet_ && !station_.IsVisible();
+    if (unseen) log_.WriteToDefaultFile();
+    if (quiet_ || unseen) {
         log_.Add("Not shown " + what + (question ? " -> counts as No" : ""), codePage);
         return question ? kIdNo : kIdOk;
     }

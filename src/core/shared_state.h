@@ -30,11 +30,9 @@ struct SharedState {
     std::string CaptionEnglish;
     std::string HostFolder;
     std::string UninstallKeyPath;
-    // The host's uninstall entry that held "UninstallString": its path under HKEY_LOCAL_MACHINE and the registry
-    // object's access mask (so the registry view) it was found with. An empty path: no entry, and no size record
-    // is written.
+    // The host's uninstall entry that held "UninstallString": its path under HKEY_LOCAL_MACHINE, in the view of
+    // SharedRegistry (the 32-bit twin through its WOW6432Node path). Empty: no entry, and no size record is written.
     std::string UninstallEntryPath;
-    std::uint32_t UninstallEntryAccess = 0;
     HostFolderOrigin HostFolderFrom = HostFolderOrigin::ProgramFilesDefault;
     bool UserIsAdmin = false;
     std::string FirstSwitch;

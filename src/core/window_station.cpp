@@ -1,6 +1,7 @@
 #include "core/window_station.h"
 
 #include "core/text.h"
+#include "core/windows_version.h"
 
 namespace tilo {
 namespace {
@@ -8,14 +9,13 @@ namespace {
 // The major version of Windows; 0 when neither version query answers.
 std::uint32_t MajorVersion(SystemQueries& system) {
     OsVersionInfo version;
-    if (system.GetVersionEx(kOsVersionInfoExSize, version) || system.GetVersionEx(kOsVersionInfoSize, version))
-        return version.majorVersion;
-    return 0;
+    bool extended = false;
+    return QueryWindowsVersion(system, version, extended) ? version.majorVersion : 0;
 }
 
 }  // namespace
 
-void WindowStation::CheckAtStart() {
+bool WindowStation::CheckAtStart() {
     const std::uint32_t session = platform_.session.ProcessSessionId();
     const std::string desktop = platform_.session.StartupDesktop();
     log_.Add("Session " + (session == kNoSession ? std::string("unknown") : std::to_string(session)) +
@@ -24,9 +24,11 @@ void WindowStation::CheckAtStart() {
     // Only WinSta0 can ever be shown to a user.
     const auto backslash = desktop.find('\\');
     if (backslash != std::string::npos && LowerAscii(desktop.substr(0, backslash)) != "winsta0")
-        return Settle(false, "the window station \"" + desktop.substr(0, backslash) + "\" is not the interactive one");
+        Settle(false, "the window station \"" + desktop.substr(0, backslash) + "\" is not the interactive one");
     // Before Windows Vista, session 0 is the console's own session.
-    if (session == 0 && MajorVersion(platform_.system) >= 6) return Settle(false, "session 0 is never interactive");
+    else if (session == 0 && MajorVersion(platform_.system) >= 6)
+        Settle(false, "session 0 is never interactive");
+    return visible_.value_or(true);
 }
 
 bool WindowStation::IsVisible() {
@@ -48,7 +50,6 @@ void WindowStation::Settle(bool visible, const std::string& why) {
         return;
     }
     log_.Add("Window station not visible (" + why + "): no box is shown, every question counts as No");
-    log_.WriteToDefaultFile();
 }
 
 }  // namespace tilo

@@ -14,9 +14,10 @@ class WindowStation {
 public:
     WindowStation(Platform& platform, RunLog& log) : platform_(platform), log_(log) {}
 
-    // The kernel's signals; an invisible station sends the log to its file at once.
-    void CheckAtStart();
-    // Asks user32 the first time it is still open. A station nobody sees sends the log to its file.
+    // The kernel's signals; false when they settle that nobody sees the station. Nobody then reads the run
+    // as it goes: the caller sends the log to its file at once.
+    bool CheckAtStart();
+    // Asks user32 the first time it is still open, and logs the answer once.
     bool IsVisible();
 
 private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/in_use_wait.h"
 #include "package/pending_replacements.h"
 #include "platform/owned.h"
 

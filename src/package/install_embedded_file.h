@@ -24,11 +24,6 @@ struct InstallResult {
     std::string pendingProblem;  // why stale temporary files were kept: the pending replacements cannot be read
 };
 
-// The replacement is tried again while someone may be holding the target: at most this many attempts, this far
-// apart.
-inline constexpr int kInUseAttempts = 17;
-inline constexpr std::uint32_t kInUsePauseMs = 256;
-
 // Told of each replacement refused while someone may hold the target (its number and the Windows error), before
 // the pause that follows it.
 using RefusedReplacement = std::function<void(int attempt, std::uint32_t error)>;

@@ -89,8 +89,6 @@ public:
     // the one the Restart Manager gave. 0, or the Windows error of the call that failed (ERROR_PROC_NOT_FOUND:
     // no Restart Manager on this Windows).
     virtual std::uint32_t ListFileHolders(const std::string& path, std::vector<FileHolder>& holders) = 0;
-    // Whether the user is an administrator, as IsUserAnAdmin means it: the token is in the Administrators group.
-    virtual bool IsUserAnAdmin() = 0;
 };
 
 }  // namespace tilo

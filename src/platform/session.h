@@ -18,6 +18,9 @@ public:
     virtual std::string StartupDesktop() = 0;
     // dwFlags of GetUserObjectInformationA(GetProcessWindowStation(), UOI_FLAGS) (user32); false when unknown.
     virtual bool WindowStationFlags(std::uint32_t& flags) = 0;
+    // Whether the user is an administrator, as IsUserAnAdmin means it: CheckTokenMembership of the process's
+    // token in the Administrators group (CreateWellKnownSid).
+    virtual bool IsUserAnAdmin() = 0;
     // GetTokenInformation(TokenElevation) of the process's token; false also where Windows has no elevation.
     virtual bool TokenIsElevated() = 0;
     // GetTokenInformation(TokenUser) of the process's token as "S-1-5-..."; empty when Windows cannot tell.

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "core/windows_version.h"
+
 #include "sysinfo/edition_tables.h"
 #include "sysinfo/product_registry.h"
 
@@ -9,19 +11,6 @@ namespace tilo {
 namespace {
 
 using namespace edition;
-
-// OSVERSIONINFOEXA first, then the plain OSVERSIONINFOA of older systems; false when neither answers.
-bool QueryVersion(SystemQueries& system, SystemFacts& facts) {
-    facts.version = OsVersionInfo{};
-    facts.extended = system.GetVersionEx(kOsVersionInfoExSize, facts.version);
-    if (facts.extended) return true;
-    facts.version = OsVersionInfo{};
-    if (!system.GetVersionEx(kOsVersionInfoSize, facts.version)) return false;
-    // Not in the plain structure: they stay as zero-filled.
-    facts.version.suiteMask = 0;
-    facts.version.productType = 0;
-    return true;
-}
 
 void DescribeNineX(const SystemFacts& facts, WindowsEdition& edition) {
     edition.description += NineXFamilyWord(facts);
@@ -69,7 +58,7 @@ bool IsBlank(const std::string& text) {
 WindowsEdition DetectWindowsEdition(Platform& platform) {
     WindowsEdition edition;
     SystemFacts facts;
-    if (!QueryVersion(platform.system, facts)) return edition;
+    if (!QueryWindowsVersion(platform.system, facts.version, facts.extended)) return edition;
     facts.architecture = platform.system.NativeProcessorArchitecture();
     edition.description = "Microsoft Windows ";
     switch (facts.version.platformId) {

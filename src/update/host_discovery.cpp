@@ -63,7 +63,7 @@ std::optional<std::string> FolderFromUninstallString(const std::string& uninstal
 bool DiscoverHost(Platform& platform, SharedState& state) {
     RegistryObject& registry = *state.SharedRegistry;
     const std::string programFiles = ProgramFilesFolder(registry);
-    state.UserIsAdmin = platform.processes.IsUserAnAdmin();
+    state.UserIsAdmin = platform.session.IsUserAnAdmin();
     try {
         ReadUserShellFolders(registry);
     } catch (const UpdaterError&) {
@@ -81,7 +81,6 @@ bool DiscoverHost(Platform& platform, SharedState& state) {
         const auto value = UninstallString(registry, entryPath);
         if (!value) continue;
         state.UninstallEntryPath = entryPath;
-        state.UninstallEntryAccess = registry.Access();
         if (const auto folder = FolderFromUninstallString(*value)) {
             state.HostFolder = *folder;
             state.HostFolderFrom = HostFolderOrigin::UninstallEntry;

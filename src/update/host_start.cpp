@@ -68,7 +68,10 @@ HostStartWay StartInOwnSession(Platform& platform, const std::string& account, c
 
 HostStartWay StartHostAsUser(Platform& platform, const SharedState& state, WindowStation& station, RunLog& log) {
     const std::string host = state.HostFolder + state.HostName + ".exe";
-    if (!station.IsVisible()) return StartInConsoleSession(platform, host, state.HostFolder, log);
+    if (!station.IsVisible()) {
+        log.WriteToDefaultFile();  // nobody sees this session: the log is what an administrator reads
+        return StartInConsoleSession(platform, host, state.HostFolder, log);
+    }
     if (const std::string account = platform.session.TokenUserSid(); IsServiceAccount(account))
         return StartInOwnSession(platform, account, host, state.HostFolder, log);
     if (platform.session.TokenIsElevated()) {

@@ -49,7 +49,7 @@ void StartLog(Platform& platform, RunLog& log, WindowStation& station, const std
     log.Add("Windows: " + windows + "; token elevated: " + (platform.session.TokenIsElevated() ? "yes" : "no"));
     ChooseLogFile(platform, log, commandLine);
     log.Add(RunSummary(state, commandLine, log));
-    station.CheckAtStart();
+    if (!station.CheckAtStart()) log.WriteToDefaultFile();
 }
 
 int RunLogged(Platform& platform, RunLog& log, WindowStation& station, const CommandLine& commandLine) {
@@ -98,7 +98,7 @@ int RunProgramEntry(Platform& platform) {
     int code = 0;
     if (commandLine.ShowsUsage()) {
         ChooseLogFile(platform, log, commandLine);
-        station.CheckAtStart();
+        if (!station.CheckAtStart()) log.WriteToDefaultFile();
         code = ShowUsage(logged, commandLine, log);
     } else {
         code = RunLogged(logged, log, station, commandLine);

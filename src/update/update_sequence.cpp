@@ -1,5 +1,6 @@
 #include "update/update_sequence.h"
 
+#include "core/in_use_wait.h"
 #include "core/windows_error.h"
 #include "package/install_embedded_file.h"
 #include "package/pending_replacements.h"
@@ -14,8 +15,6 @@ namespace tilo {
 namespace {
 
 constexpr std::uint32_t kQuestionStyle = 0x42024;  // MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL | MB_TOPMOST
-constexpr std::uint32_t kPackageOpenAttempts = 17;
-constexpr std::uint32_t kPackageOpenPauseMs = 256;
 
 class UpdateSequence {
 public:
@@ -78,7 +77,7 @@ private:
     // The uninstall entry as an administrator finds it in regedit.
     std::string EntryName() const {
         return "HKEY_LOCAL_MACHINE\\" + state_.UninstallEntryPath +
-               ((state_.UninstallEntryAccess & kKeyWow64_64Key) ? " (64-bit view)" : "");
+               ((state_.SharedRegistry->Access() & kKeyWow64_64Key) ? " (64-bit view)" : "");
     }
 
     void LogDiscovery() {
@@ -196,10 +195,10 @@ private:
             return std::nullopt;
         }
         OwnedFile file;
-        for (std::uint32_t attempt = 1; attempt <= kPackageOpenAttempts && !file; ++attempt) {
+        for (int attempt = 1; attempt <= kInUseAttempts && !file; ++attempt) {
             file = OwnedFile(platform_.files, platform_.files.Open(installed, kGenericRead, 0, kOpenExisting,
                                                                    kFileAttributeNormal));
-            if (!file) platform_.system.Sleep(kPackageOpenPauseMs);
+            if (!file) platform_.system.Sleep(kInUsePauseMs);
         }
         if (!file) {
             log_.Add("The installed package " + installed + " stayed in use; its version cannot be read");

@@ -286,7 +286,6 @@ public:
     int pipeReads = 0;
     // Fails the running test when a console command is run.
     bool forbidConsoleCommands = false;
-    bool userIsAdmin = true;
     std::vector<Run> runs;
     std::vector<std::uint32_t> waits;       // milliseconds of each WaitForProcess
     std::vector<ProcessHandle> terminated;
@@ -327,7 +326,6 @@ public:
                                               const std::string& directory, int show,
                                               std::uint32_t milliseconds) override;
     std::uint32_t ListFileHolders(const std::string& path, std::vector<FileHolder>& found) override;
-    bool IsUserAnAdmin() override { return userIsAdmin; }
 
 private:
     struct Pipe {
@@ -444,6 +442,7 @@ public:
     std::string startupDesktop = "WinSta0\\Default";
     std::optional<std::uint32_t> stationFlags = kWsfVisible;  // nothing: the query fails
     int stationQueries = 0;
+    bool userIsAdmin = true;
     bool elevated = false;
     std::string userSid = kOwnUserSid;  // what TokenUserSid answers
     std::uint32_t consoleSession = 1;
@@ -453,6 +452,7 @@ public:
     std::uint32_t ProcessSessionId() override { return processSession; }
     std::string StartupDesktop() override { return startupDesktop; }
     bool WindowStationFlags(std::uint32_t& flags) override;
+    bool IsUserAnAdmin() override { return userIsAdmin; }
     bool TokenIsElevated() override { return elevated; }
     std::string TokenUserSid() override { return userSid; }
     std::uint32_t ActiveConsoleSessionId() override { return consoleSession; }

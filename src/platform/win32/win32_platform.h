@@ -1,6 +1,7 @@
 #pragma once
-// The seam implemented on Windows: each method is one or two Win32 calls with exactly the values it is given,
-// returning what Windows returned. Every decision stays in the core.
+// The seam implemented on Windows: each method calls Windows with exactly the values it is given and returns
+// what Windows returned. Most are one or two calls; a few are a fixed chain (the desktop shell's ShellExecute,
+// the Restart Manager's list of holders) that decides nothing on the way. Every decision stays in the core.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -77,7 +78,6 @@ public:
                                               const std::string& directory, int show,
                                               std::uint32_t milliseconds) override;
     std::uint32_t ListFileHolders(const std::string& path, std::vector<FileHolder>& holders) override;
-    bool IsUserAnAdmin() override;
 };
 
 class Win32HostSignals final : public HostSignals {
@@ -124,6 +124,7 @@ public:
     std::uint32_t ProcessSessionId() override;
     std::string StartupDesktop() override;
     bool WindowStationFlags(std::uint32_t& flags) override;
+    bool IsUserAnAdmin() override;
     bool TokenIsElevated() override;
     std::string TokenUserSid() override;
     std::uint32_t ActiveConsoleSessionId() override;

@@ -142,16 +142,4 @@ std::intptr_t Win32Processes::ShellExecute(const std::string& verb, const std::s
         shellExecute(nullptr, verb.c_str(), file.c_str(), parameters.c_str(), directory.c_str(), show));
 }
 
-bool Win32Processes::IsUserAnAdmin() {
-    // What shell32's IsUserAnAdmin documents itself to be: the token is a member of the Administrators group.
-    static const auto makeSid = AdvapiFunction<decltype(&::CreateWellKnownSid)>("CreateWellKnownSid");
-    static const auto isMember = AdvapiFunction<decltype(&::CheckTokenMembership)>("CheckTokenMembership");
-    BYTE administrators[SECURITY_MAX_SID_SIZE];
-    DWORD size = sizeof administrators;
-    BOOL member = FALSE;
-    return makeSid != nullptr && isMember != nullptr &&
-           makeSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size) &&
-           isMember(nullptr, administrators, &member) && member;
-}
-
 }  // namespace tilo::win32

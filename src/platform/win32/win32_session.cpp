@@ -48,6 +48,18 @@ bool Win32Session::WindowStationFlags(std::uint32_t& flags) {
     return true;
 }
 
+bool Win32Session::IsUserAnAdmin() {
+    // What shell32's IsUserAnAdmin documents itself to be: the token is a member of the Administrators group.
+    static const auto makeSid = AdvapiFunction<decltype(&::CreateWellKnownSid)>("CreateWellKnownSid");
+    static const auto isMember = AdvapiFunction<decltype(&::CheckTokenMembership)>("CheckTokenMembership");
+    BYTE administrators[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof administrators;
+    BOOL member = FALSE;
+    return makeSid != nullptr && isMember != nullptr &&
+           makeSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size) &&
+           isMember(nullptr, administrators, &member) && member;
+}
+
 bool Win32Session::TokenIsElevated() {
     static const auto openToken = AdvapiFunction<decltype(&::OpenProcessToken)>("OpenProcessToken");
     static const auto tokenInformation = AdvapiFunction<decltype(&::GetTokenInformation)>("GetTokenInformation");

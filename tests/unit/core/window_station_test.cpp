@@ -60,14 +60,12 @@ TEST(WindowStation, TheKernelDecidesWhereItCanAndUser32OnlyWhenAsked) {
         s.windows.session.startupDesktop = row.desktop;
         s.windows.session.stationFlags = row.flags;
         s.windows.system.extendedVersion->majorVersion = row.windowsMajor;
-        s.station.CheckAtStart();
+        EXPECT_EQ(s.station.CheckAtStart(), !row.knownAtStart) << row.name;
         EXPECT_EQ(s.windows.session.stationQueries, 0) << row.name << ": no user32 at start";
-        EXPECT_EQ(s.log.FileChosen(), row.knownAtStart) << row.name << ": an invisible station logs to its file at once";
         EXPECT_EQ(s.station.IsVisible(), row.visible) << row.name;
         EXPECT_EQ(s.station.IsVisible(), row.visible) << row.name;
         EXPECT_EQ(s.windows.session.stationQueries, row.knownAtStart ? 0 : 1) << row.name << ": asked once at most";
-        EXPECT_EQ(s.log.FileChosen(), !row.visible) << row.name;
-        if (!row.visible) EXPECT_EQ(s.log.Path(), kDefaultLog) << row.name;
+        EXPECT_FALSE(s.log.FileChosen()) << row.name << ": the station only answers; the log file is the caller's";
     }
 }
 

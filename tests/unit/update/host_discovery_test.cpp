@@ -114,7 +114,6 @@ TEST(DiscoverHost, FindsTheFolder) {
         EXPECT_EQ(discovery.state.HostFolder, row.folder) << row.name;
         EXPECT_EQ(discovery.state.HostFolderFrom, row.origin) << row.name;
         EXPECT_EQ(discovery.state.UninstallEntryPath, row.entry ? *row.entry : std::string()) << row.name;
-        EXPECT_EQ(discovery.state.UninstallEntryAccess, row.entry ? 0xF013Fu : 0u) << row.name;
         EXPECT_EQ(discovery.state.UninstallKeyPath, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\")
             << row.name;
         EXPECT_EQ(discovery.windows.registry.OpenKeyCount(), 0) << row.name;
@@ -127,7 +126,7 @@ TEST(DiscoverHost, OpensEveryKeyWithoutCreateInTheObjectsViewTheMachinesForReadi
     for (const bool sixtyFourBit : {true, false}) {
         Discovery discovery(sixtyFourBit);
         discovery.ProgramFiles("C:\\Program Files");
-        discovery.windows.processes.userIsAdmin = false;
+        discovery.windows.session.userIsAdmin = false;
         ASSERT_TRUE(discovery.Run());
         EXPECT_FALSE(discovery.state.UserIsAdmin) << "a non-administrator is still discovered";
         const auto& opens = discovery.windows.registry.opens;

@@ -88,7 +88,6 @@ TEST(RecordInstallationSize, WritesIntoTheEntryThatWasFoundNeverIntoANewKey) {
         SizeRecordCase sizeCase;
         if (!row.entryExisting.empty()) sizeCase.windows.registry.AddKey(kHkeyLocalMachine, row.entryExisting);
         sizeCase.state.UninstallEntryPath = row.entryFound;
-        sizeCase.state.UninstallEntryAccess = 0xF013F;
         if (!row.hostFolderExists) sizeCase.state.HostFolder = "C:\\Gone\\";
 
         const SizeRecord record = RecordInstallationSize(sizeCase.windows.platform, sizeCase.state);

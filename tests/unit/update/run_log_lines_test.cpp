@@ -99,7 +99,7 @@ TEST(RunLogOfAWholeRun, EachStopLeavesItsBoxAndExitCode) {
           "Showing box [Tilo update] There's no Tilo installed. | Please install the program first.",
           "Answered: OK",
           "Exit code 2: refused before installing, nothing was written"}},
-        {"no administrator", [](FakeWindows& w) { w.processes.userIsAdmin = false; },
+        {"no administrator", [](FakeWindows& w) { w.session.userIsAdmin = false; },
          {"Language file english.lng, language id 1033",
           "Window station visible (UOI_FLAGS 1)",
           "Showing box [Tilo update (test)] Administrator rights | are needed.",

@@ -27,7 +27,7 @@ TEST(QuietRun, EveryStopAndQuestionGoesToTheDefaultLogAndNoBoxIsShown) {
         {"no tilo.exe", {"modest", "/quiet"}, [](FakeWindows& w) { w.files.Remove(kHost + "tilo.exe"); }, 2, kNoHost},
         {"no language files", {"/QUIET", "modest"}, [](FakeWindows& w) { w.files.Remove(kHost + "language\\english.lng"); },
          2, "Not shown box [Tilo update] Can't work with no english.lng file! | Please reinstall the program."},
-        {"no administrator", {"modest", "/quiet"}, [](FakeWindows& w) { w.processes.userIsAdmin = false; }, 2,
+        {"no administrator", {"modest", "/quiet"}, [](FakeWindows& w) { w.session.userIsAdmin = false; }, 2,
          "Not shown box [Tilo update (test)] Administrator rights | are needed."},
         {"own file changed", {"modest", "/quiet"},
          [](FakeWindows& w) { w.files.AddFile(w.image.modulePath, "MZ not stamped"); }, 3,

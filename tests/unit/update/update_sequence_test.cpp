@@ -113,7 +113,7 @@ TEST(RunUpdate, StopsBeforeTouchingTheInstallation) {
          2, "MessageBoxA|Tilo update|There's no Tilo installed.\r\nPlease install the program first.|2097168|0"},
         {"no language files", [](FakeWindows& w) { w.files.Remove(kHost + "language\\english.lng"); }, 2,
          "MessageBoxA|Tilo update|Can't work with no english.lng file!\r\nPlease reinstall the program.|2097168|0"},
-        {"no administrator", [](FakeWindows& w) { w.processes.userIsAdmin = false; }, 2,
+        {"no administrator", [](FakeWindows& w) { w.session.userIsAdmin = false; }, 2,
          "MessageBoxExA|Tilo update (test)|Administrator rights\r\nare needed.|2097168|1033"},
         {"own file unreadable", [](FakeWindows& w) { w.files.FailOpen(w.image.modulePath); }, 3,
          "MessageBoxExA|Tilo update (test)|Cannot verify the updater.|2097168|1033"},
