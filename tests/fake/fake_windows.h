@@ -488,15 +488,15 @@ public:
 
 // ---------------------------------------------------------------- all of it
 struct FakeWindows {
+    FakeSession session;
     FakeFiles files{&registry};  // kept until it is first used, when the registry is made
     FakeProcesses processes{files};
-    FakeRegistry registry{processes.userIsAdmin};  // the same token as IsUserAnAdmin's
+    FakeRegistry registry{session.userIsAdmin};  // the same token as IsUserAnAdmin's
     FakeDialogs dialogs;
     FakeHostSignals hostSignals;
     FakeSystem system;
     FakeImage image;
     FakeDigests digests;
-    FakeSession session;
     Platform platform{registry, files, dialogs, processes, hostSignals, system, image, digests, session};
 };
 

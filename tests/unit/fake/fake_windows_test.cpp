@@ -112,7 +112,7 @@ TEST(FakeRegistry, RefusesWritingTheMachinesKeysToAStandardUser) {
         for (const bool administrator : {true, false}) {
             FakeWindows windows;
             windows.registry.sixtyFourBitWindows = false;  // no WOW6432Node between the key and the test
-            windows.processes.userIsAdmin = administrator;
+            windows.session.userIsAdmin = administrator;
             if (row.keyExists) windows.registry.AddKey(row.root, "Software\\Tilo");
             RegistryKey key = 0;
             const long result = row.create ? windows.registry.CreateKey(row.root, "Software\\Tilo", row.access, key)

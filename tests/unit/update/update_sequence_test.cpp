@@ -155,7 +155,7 @@ TEST(RunUpdate, AStandardUserReachesTheRightsBoxInTheFolderOfTheEntry) {
     const std::string folder = "D:\\Apps\\Tilo\\";
     for (const std::string& entry : {kUninstallEntry, kWowEntry}) {
         Update update(entry, "\"" + folder + "unins000.exe\"");
-        update.windows.processes.userIsAdmin = false;
+        update.windows.session.userIsAdmin = false;
         update.windows.files.Remove(kHost + "tilo.exe");
         update.windows.files.AddFile(folder + "tilo.exe", "x");
         update.windows.files.AddFile(folder + "language\\english.lng", kEnglish);
