@@ -1283,6 +1283,25 @@ def held_package_then_direct(prefix):
         expect_restart_installs(prefix)
 
 
+@scenario("held-package-interactive", "64")
+def held_package_interactive(prefix):
+    # Without `modest` the user is there to close the holder and try again: the installed version cannot be
+    # read, the box says so, the run ends with 4, the log names what the Restart Manager said, and nothing of ours
+    # is left beside the package or pending.
+    with held_package(prefix) as (updater, others, holder):
+        run = run_updater(prefix, updater, ["/log=" + LOG], answers=[IDOK])
+        expect_equal(run.code, EXIT_PACKAGE_HELD, "exit code")
+        expect_boxes(run, [(ENGLISH.text("progname"), ENGLISH.block("filecantopen", PACKAGE_TARGET), [IDOK], IDOK)])
+        expect_equal(prefix.unix_path(PACKAGE_TARGET).read_bytes(), OLDER_PACKAGE, "the held package")
+        expect_equal(beside_package(prefix), [], "files beside the package")
+        expect_equal(prefix.reg_raw(SESSION_MANAGER, PENDING_RENAMES), (7, others), "the pending renames")
+        expect_in_log(log_texts(prefix, LOG), [
+            f"The installed package {PACKAGE_TARGET} stayed in use; its version cannot be read",
+            f"Holders of {PACKAGE_TARGET}: the Restart Manager names none",
+            "Exit code 4"])
+        holder.release()
+
+
 # ---------------------------------------------------------------------------------------------- main
 
 
