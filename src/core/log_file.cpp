@@ -2,6 +2,7 @@
 
 #include "core/accounts.h"
 #include "core/text.h"
+#include "core/windows_error.h"
 
 namespace tilo {
 namespace {
@@ -32,7 +33,7 @@ LogFileRefusal Check(Platform& platform, FileHandle file, bool existed, std::str
     }
     FileInformation information;
     if (!files.Information(file, information)) {
-        why = "its attributes cannot be read (Windows error " + std::to_string(files.LastError()) + ")";
+        why = "its attributes cannot be read (" + WindowsError(platform.system, files.LastError()) + ")";
         return LogFileRefusal::Unreadable;
     }
     if (information.attributes & kFileAttributeReparsePoint) {
@@ -47,7 +48,7 @@ LogFileRefusal Check(Platform& platform, FileHandle file, bool existed, std::str
     if (!existed || !RunsPrivileged(platform.session)) return LogFileRefusal::None;
     const std::string owner = files.OwnerSid(file);
     if (owner.empty()) {
-        why = "its owner cannot be read (Windows error " + std::to_string(files.LastError()) + ")";
+        why = "its owner cannot be read (" + WindowsError(platform.system, files.LastError()) + ")";
         return LogFileRefusal::Unreadable;
     }
     if (owner == kSystemSid || owner == kAdministratorsSid || owner == platform.session.TokenUserSid())

@@ -57,16 +57,18 @@ void RunLog::Add(const std::string& text, std::uint32_t codePage) {
 }
 
 bool RunLog::WriteTo(const std::string& path) {
-    if (chosen_) return static_cast<bool>(file_);
+    if (file_) return true;
+    // A file that failed fails again: it is not tried twice.
+    if (chosen_ && path == choice_.named) return false;
     chosen_ = true;
+    choice_ = LogFileChoice{};
     choice_.named = path;
     if (path.empty()) return false;
     OpenedLogFile opened = OpenLogFile(platform_, path);
     choice_ = opened.choice;
     if (choice_.refusal != LogFileRefusal::None)
-        Add("The log file \"" + path + "\" is not written: " + choice_.why + "; " +
-            (choice_.written.empty() ? std::string("no log file is written")
-                                     : "the log goes to \"" + choice_.written + "\" instead"));
+        Add("The log file \"" + path + "\" is not written: " + choice_.why +
+            (choice_.written.empty() ? std::string() : "; the log goes to \"" + choice_.written + "\" instead"));
     file_ = std::move(opened.file);
     if (!file_) return false;
     if (opened.isNew) {
@@ -79,7 +81,7 @@ bool RunLog::WriteTo(const std::string& path) {
 }
 
 void RunLog::WriteToDefaultFile() {
-    if (!chosen_) WriteTo(DefaultLogPath(platform_.processes));
+    if (!file_) WriteTo(DefaultLogPath(platform_.processes));
 }
 
 void RunLog::Append(const std::string& line) {

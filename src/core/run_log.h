@@ -20,13 +20,14 @@ public:
 
     // One event; `text` is in `codePage` (CP_ACP by default) and may span lines, which are joined with " | ".
     void Add(const std::string& text, std::uint32_t codePage = kCpAcp);
-    // Appends every line so far to the file at `path` and each later line as it comes. Only the first choice
-    // counts. A file that OpenLogFile refuses gives way to a new one beside it, or to none, and the log says so;
-    // false when no file takes the lines (they stay in memory).
+    // Appends every line so far to the file at `path` and each later line as it comes. Once a file takes the
+    // lines, later choices change nothing; after one that took none, the next choice is tried (the fallback to
+    // the default file), the same path not twice. A file that OpenLogFile refuses gives way to a new one beside
+    // it, or to none, and the log says so; false when no file takes the lines (they stay in memory).
     bool WriteTo(const std::string& path);
     // What became of the file chosen.
     const LogFileChoice& Choice() const { return choice_; }
-    // %TEMP%\tilo-update.log (or %TMP%), unless a file was chosen already.
+    // %TEMP%\tilo-update.log (or %TMP%), unless a file takes the lines already.
     void WriteToDefaultFile();
     bool FileChosen() const { return chosen_; }
     const std::string& Path() const { return choice_.written; }

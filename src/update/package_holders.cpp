@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "core/windows_error.h"
 
 namespace tilo {
 
@@ -11,7 +12,7 @@ void LogPackageHolders(Platform& platform, const std::string& packagePath, const
     const std::uint32_t error = platform.processes.ListFileHolders(packagePath, holders);
     const std::string subject = "Holders of " + packagePath + ": ";
     if (error == kErrorProcNotFound) return log.Add(subject + "no Restart Manager on this Windows");
-    if (error != 0) return log.Add(subject + "the Restart Manager failed, Windows error " + std::to_string(error));
+    if (error != 0) return log.Add(subject + "the Restart Manager failed, " + WindowsError(platform.system, error));
     if (holders.empty()) return log.Add(subject + "the Restart Manager names none");
     for (const FileHolder& holder : holders) {
         const std::string what = holder.imagePath.empty() ? "its image file cannot be read"

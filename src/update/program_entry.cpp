@@ -8,9 +8,9 @@
 #include "core/run_log.h"
 #include "core/shared_state.h"
 #include "core/window_station.h"
-#include "core/windows_error.h"
 #include "lang/lang_unit.h"
 #include "update/command_line.h"
+#include "update/log_choice.h"
 #include "update/own_version.h"
 #include "update/start_up.h"
 #include "update/update_sequence.h"
@@ -18,20 +18,6 @@
 
 namespace tilo {
 namespace {
-
-// "/log" chooses the log file; "/quiet" without it the default one, as a run that nobody watches needs one.
-void ChooseLogFile(Platform& platform, RunLog& log, const CommandLine& commandLine) {
-    if (commandLine.logPath) {
-        const std::string path =
-            commandLine.logPath->empty() ? DefaultLogPath(platform.processes) : *commandLine.logPath;
-        // A refused file is explained by the log itself.
-        if (!log.WriteTo(path) && log.Choice().refusal == LogFileRefusal::None)
-            log.Add("The log file \"" + path + "\" cannot be written (" +
-                    WindowsError(platform.system, log.Choice().error) + ")");
-    } else if (commandLine.quiet) {
-        log.WriteToDefaultFile();
-    }
-}
 
 // One line that says how the run was asked to go.
 std::string RunSummary(const SharedState& state, const CommandLine& commandLine, const RunLog& log) {

@@ -342,14 +342,107 @@ TEST(RunLogOfAWholeRun, ASilentRunNamesTheVersionItReplacesWithoutWaiting) {
     }
 }
 
-TEST(RunLogOfAWholeRun, ALogThatCannotBeWrittenChangesNothing) {
+TEST(RunLogOfAWholeRun, ALogThatCannotTakeTheLinesGivesWayToTheDefaultFileAndChangesNothing) {
+    const std::string defaultFile = "The log goes to the default file \"" + kTempLog + "\" instead";
+    const std::string kOwnExe = "C:\\Downloads\\tilo-update.exe";
+    static const struct {
+        const char* name;
+        std::string option;
+        std::function<void(FakeWindows&)> arrange;
+        std::string written;               // the file that holds the log
+        std::vector<std::string> reasons;  // lines near its top, in this order
+    } cases[] = {
+        // Files that cannot take the log.
+        {"a folder that does not exist", "/log=C:\\Missing\\run.log", [](FakeWindows&) {}, kTempLog,
+         {"The log file \"C:\\Missing\\run.log\" cannot be written (Windows error 3 (The system cannot find the path "
+          "specified))", defaultFile}},
+        {"a device", "/log=\\\\.\\COM1", [](FakeWindows& w) { w.files.AddDevice("\\\\.\\COM1", kFileTypeChar); },
+         kTempLog, {"The log file \"\\\\.\\COM1\" is not written: it is a character device, not a file on a disk",
+                    defaultFile}},
+        {"a planted link, the name beside it taken too", "/log=" + kLog, [](FakeWindows& w) {
+             w.files.AddFile("C:\\Users\\Eve\\target.txt", "mine");
+             w.files.AddHardLink(kLog, "C:\\Users\\Eve\\target.txt");
+             w.files.AddFile("C:\\Logs\\run-20261212-090507-4711.log", "planted");
+         }, kTempLog, {"The log file \"" + kLog + "\" is not written: it has 2 links", defaultFile}},
+        {"a planted link, a new name beside it", "/log=" + kLog, [](FakeWindows& w) {
+             w.files.AddFile("C:\\Users\\Eve\\target.txt", "mine");
+             w.files.AddHardLink(kLog, "C:\\Users\\Eve\\target.txt");
+         }, "C:\\Logs\\run-20261212-090507-4711.log",
+         {"The log file \"" + kLog + "\" is not written: it has 2 links; the log goes to \"C:\\Logs\\run-20261212-"
+          "090507-4711.log\" instead"}},
+        // Files that the update reads, writes or runs.
+        {"the package", "/log=" + kInstalled, [](FakeWindows& w) { w.files.AddFile(kInstalled, "mavu\x02\x00"); },
+         kTempLog, {"The log file \"" + kInstalled + "\" is not written: the update writes package files of this kind "
+                    "(.3bs)", defaultFile}},
+        {"the package not there yet, with a trailing dot", "/log=C:\\Program Files\\Tilo\\MAVU.3BS.",
+         [](FakeWindows&) {}, kTempLog,
+         {"The log file \"C:\\Program Files\\Tilo\\MAVU.3BS.\" is not written: the update writes package files of "
+          "this kind (.3bs)", defaultFile}},
+        {"a stream of the package", "/log:" + kInstalled + ":log", [](FakeWindows&) {}, kTempLog,
+         {"The log file \"" + kInstalled + ":log\" is not written: the update writes package files of this kind "
+          "(.3bs)", defaultFile}},
+        {"a temporary or pending file", "/log=" + kHost + "~mavu.3bs.abcdefgh.tmp", [](FakeWindows&) {}, kTempLog,
+         {"The log file \"" + kHost + "~mavu.3bs.abcdefgh.tmp\" is not written: the update writes temporary files of "
+          "this kind", defaultFile}},
+        {"the short name of one", "/log=" + kHost + "~MAVU3~1.TMP", [](FakeWindows&) {}, kTempLog,
+         {"The log file \"" + kHost + "~MAVU3~1.TMP\" is not written: the update writes temporary files of this kind",
+          defaultFile}},
+        {"a language file", "/log=" + kHost + "language\\english.lng", [](FakeWindows&) {}, kTempLog,
+         {"The log file \"" + kHost + "language\\english.lng\" is not written: the update reads language files of "
+          "this kind (.lng)", defaultFile}},
+        {"tilo.exe", "/log=" + kHost + "Tilo.exe", [](FakeWindows&) {}, kTempLog,
+         {"The log file \"" + kHost + "Tilo.exe\" is not written: it is a program (.exe), such as tilo.exe or the "
+          "updater itself", defaultFile}},
+        {"the updater itself", "/log=" + kOwnExe, [](FakeWindows&) {}, kTempLog,
+         {"The log file \"" + kOwnExe + "\" is not written: it is a program (.exe), such as tilo.exe or the updater "
+          "itself", defaultFile}},
+        // The colon form is /log=.
+        {"/log:PATH", "/LOG:" + kLog, [](FakeWindows&) {}, kLog, {}},
+    };
+    for (const auto& row : cases) {
+        LoggedUpdate update;
+        update.windows.system.arguments = {"modest", "runapp", row.option};
+        row.arrange(update.windows);
+        std::map<std::string, std::optional<std::string>> before;
+        for (const std::string& file : {kHost + "tilo.exe", kHost + "language\\english.lng", kOwnExe,
+                                        std::string("C:\\Users\\Eve\\target.txt"), kLog})
+            before[file] = update.windows.files.Contents(file);
+        EXPECT_EQ(update.Run(), 0) << row.name;
+        EXPECT_EQ(update.windows.files.Contents(kInstalled), Package()) << row.name;
+        EXPECT_TRUE(update.HostStarted()) << row.name;
+        for (const auto& [file, bytes] : before)
+            if (file != row.written) EXPECT_EQ(update.windows.files.Contents(file), bytes) << row.name << ": " << file;
+        EXPECT_FALSE(update.windows.files.Exists(kHost + "~MAVU3~1.TMP")) << row.name;
+        const auto texts = update.LogTexts(row.written);
+        ASSERT_GE(texts.size(), 3 + row.reasons.size()) << row.name;
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + 2, texts.begin() + 2 + row.reasons.size()), row.reasons)
+            << row.name;
+        EXPECT_NE(texts[2 + row.reasons.size()].find("; log file: " + row.written), std::string::npos)
+            << row.name << ": the summary names the file that holds the log";
+        EXPECT_EQ(texts.back(), "Exit code 0: the package was installed") << row.name;
+    }
+}
+
+TEST(RunLogOfAWholeRun, WhereNobodySeesTheStationALogThatCannotBeWrittenKeepsTheDefaultOne) {
     LoggedUpdate update;
+    update.windows.session.processSession = 0;
     update.windows.system.arguments = {"modest", "/log=C:\\Missing\\run.log"};
     EXPECT_EQ(update.Run(), 0);
-    EXPECT_TRUE(update.windows.dialogs.shown.empty());
-    EXPECT_EQ(update.windows.files.Contents(kInstalled), Package());
-    EXPECT_TRUE(update.EstimatedSize().has_value());
-    EXPECT_EQ(update.windows.files.OpenHandleCount(), 0);
+    const auto texts = update.LogTexts(kTempLog);
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(texts[3], "The log goes to the default file \"" + kTempLog + "\" instead");
+    EXPECT_EQ(texts.back(), "Exit code 0: the package was installed");
+}
+
+TEST(RunLogOfAWholeRun, TheDefaultFileThatCannotBeWrittenIsTriedOnce) {
+    LoggedUpdate update;
+    update.windows.processes.environment["TEMP"] = "C:\\Missing";
+    update.windows.session.processSession = 0;
+    update.windows.system.arguments = {"modest", "/log"};
+    EXPECT_EQ(update.Run(), 0);
+    int opens = 0;
+    for (const auto& open : update.windows.files.opens) opens += open.path == "C:\\Missing\\tilo-update.log";
+    EXPECT_EQ(opens, 1);
 }
 
 // A write that has to wait says so at its first refusal, once, and the count of attempts follows.

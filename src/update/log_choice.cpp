@@ -1,0 +1,58 @@
+#include "update/log_choice.h"
+
+#include "core/text.h"
+#include "core/windows_error.h"
+
+namespace tilo {
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The file's name as Windows takes it: the last part of the path, without a stream (":name" or "::$DATA") and
+// without the trailing dots and blanks that Windows drops, in lower case.
+std::string NameAsOpened(const std::string& path) {
+    const auto slash = path.find_last_of("\\/");
+    std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    // "C:name" names a file in drive C's current folder; after the drive, a colon begins a stream.
+    const auto colon = name.find(':', name.size() >= 2 && name[1] == ':' ? 2 : 0);
+    if (colon != std::string::npos) name.resize(colon);
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+    return LowerAscii(name);
+}
+
+}  // namespace
+
+std::string WhyNotALogFile(const std::string& path) {
+    const std::string name = NameAsOpened(path);
+    if (EndsWith(name, ".3bs")) return "the update writes package files of this kind (.3bs)";
+    if (name.rfind('~', 0) == 0 && EndsWith(name, ".tmp")) return "the update writes temporary files of this kind";
+    if (EndsWith(name, ".lng")) return "the update reads language files of this kind (.lng)";
+    if (EndsWith(name, ".exe")) return "it is a program (.exe), such as tilo.exe or the updater itself";
+    return {};
+}
+
+void ChooseLogFile(Platform& platform, RunLog& log, const CommandLine& commandLine) {
+    const std::string fallback = DefaultLogPath(platform.processes);
+    if (!commandLine.logPath) {
+        if (commandLine.quiet) log.WriteToDefaultFile();
+        return;
+    }
+    const std::string path = commandLine.logPath->empty() ? fallback : *commandLine.logPath;
+    if (const std::string why = WhyNotALogFile(path); !why.empty()) {
+        log.Add("The log file \"" + path + "\" is not written: " + why);
+    } else if (!log.WriteTo(path)) {
+        // A refused file is explained by the log itself.
+        if (log.Choice().refusal == LogFileRefusal::None)
+            log.Add("The log file \"" + path + "\" cannot be written (" +
+                    WindowsError(platform.system, log.Choice().error) + ")");
+    } else {
+        return;
+    }
+    if (path == fallback) return;
+    log.Add("The log goes to the default file \"" + fallback + "\" instead");
+    log.WriteTo(fallback);
+}
+
+}  // namespace tilo
