@@ -1054,6 +1054,29 @@ def usage(prefix):
         expect(not prefix.unix_path(log).exists(), "a visible run without /log writes no log")
 
 
+@scenario("log-missing-folder", "64")
+def log_missing_folder(prefix):
+    # /log into a folder that does not exist: the update runs as without /log, and the log lands in the default
+    # file, whose lines say why; so does a /log that names the package, which stays the carried one.
+    with prefix.installation(package=OLDER_PACKAGE) as updater:
+        # Wine's text of error 3 is its own ("Path not found"); Windows says "The system cannot find the path
+        # specified".
+        for option, why in (("/log=C:\\no such folder\\run.log", 'The log file "C:\\no such folder\\run.log" cannot '
+                             "be written (Windows error 3 ("),
+                            ("/log:" + PACKAGE_TARGET, f'The log file "{PACKAGE_TARGET}" is not written: the update '
+                             "writes package files of this kind (.3bs)")):
+            log = temp_log(prefix)
+            run = run_updater(prefix, updater, ["modest", option])
+            expect_boxes(run, [])
+            expect_equal(run.code, EXIT_INSTALLED, f"exit code with {option}")
+            expect_installed(prefix)
+            texts = log_texts(prefix, log)
+            expect(texts[2].startswith(why) and texts[2] != why + "))", f"the reason at the top: {texts[2]!r}")
+            expect_equal(texts[3], f'The log goes to the default file "{log}" instead', "the fallback at the top")
+            expect_in_log(texts, [f"Mode: silent (modest), Tilo is not started; boxes: shown; log file: {log}",
+                                  f"Package written: {PACKAGE_TARGET}", "Exit code 0: the package was installed"])
+
+
 STATION_RUN = HARNESS_FOLDER + "\\station-run.exe"
 
 
