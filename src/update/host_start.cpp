@@ -64,6 +64,25 @@ HostStartWay StartInOwnSession(Platform& platform, const std::string& account, c
     return StartAsUserOf(platform, session, "session", HostStartWay::InOwnSession, host, folder, log);
 }
 
+// ShellExecute, the desktop shell's and ShellExecuteA alike, may read %NAME% in a path as a variable (Wine's
+// does): a folder named so, which some installers leave behind, would start another program. CreateProcess takes
+// the path as it stands; run elevated, it gives Tilo the updater's token, as the start without a shell always did.
+HostStartWay StartByPathAsItStands(Platform& platform, const std::string& host, const std::string& folder,
+                                   RunLog& log) {
+    log.Add("The path of Tilo holds \"%\", which the shell's ways may read as a variable: starting it by "
+            "CreateProcess, the path as it stands");
+    platform.files.SetCurrentDirectory(folder);
+    const ProcessHandle process = platform.processes.StartProcess(
+        host, "\"" + host + "\"", 0, static_cast<std::uint16_t>(kSwShowNormal), PipeHandle{});
+    if (!process) {
+        log.Add("Tilo not started: CreateProcess failed for " + host);
+        return HostStartWay::NotStarted;
+    }
+    platform.processes.CloseProcess(process);
+    log.Add("Tilo started directly: " + host);
+    return HostStartWay::Directly;
+}
+
 }  // namespace
 
 HostStartWay StartHostAsUser(Platform& platform, const SharedState& state, WindowStation& station, RunLog& log) {
@@ -74,6 +93,7 @@ HostStartWay StartHostAsUser(Platform& platform, const SharedState& state, Windo
     }
     if (const std::string account = platform.session.TokenUserSid(); IsServiceAccount(account))
         return StartInOwnSession(platform, account, host, state.HostFolder, log);
+    if (host.find('%') != std::string::npos) return StartByPathAsItStands(platform, host, state.HostFolder, log);
     if (platform.session.TokenIsElevated()) {
         const ShellStartResult shell =
             platform.processes.ShellExecuteThroughShell(host, "", state.HostFolder, kSwShowNormal, kShellWaitMs);

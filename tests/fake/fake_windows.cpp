@@ -791,7 +791,7 @@ std::string FakeProcesses::EnvironmentVariable(const std::string& name, std::uin
 ProcessHandle FakeProcesses::StartProcess(const std::string& application, const std::string& commandLine,
                                           std::uint32_t creationFlags, std::uint16_t showWindow,
                                           PipeHandle standardOutput) {
-    runs.push_back({application, commandLine, creationFlags, showWindow, standardOutput});
+    runs.push_back({application, commandLine, creationFlags, showWindow, standardOutput, files_.currentDirectory});
     if (forbidConsoleCommands) ADD_FAILURE() << "a console command ran where none was needed: " << commandLine;
     const auto end = pipeEnds_.find(standardOutput);
     if (standardOutput != 0)

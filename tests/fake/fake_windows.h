@@ -267,6 +267,7 @@ public:
         std::uint32_t creationFlags;
         std::uint16_t showWindow;
         PipeHandle standardOutput;
+        std::string currentDirectory;
     };
     struct ShellCall {
         std::string verb, file, parameters, directory;

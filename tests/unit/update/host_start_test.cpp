@@ -122,5 +122,61 @@ TEST(StartHostAsUser, TakesTheWayTheStationAndTheTokenAllow) {
     }
 }
 
+// A folder whose name holds %NAME% of a defined variable (a literal "%APPDATA%" folder that an installer left):
+// the shell's ways may expand it and start another program; Tilo is started by the path as it stands, or not.
+TEST(StartHostAsUser, APathWithPercentSignsIsStartedAsItStands) {
+    static const struct {
+        const char* name;
+        std::string folder;
+        bool elevated;
+        std::optional<std::uint32_t> stationFlags;
+        bool starts;
+        std::string logged;
+    } cases[] = {
+        {"not elevated", "C:\\pct\\%USERNAME%\\", false, kWsfVisible, true,
+         "Tilo started directly: C:\\pct\\%USERNAME%\\Tilo.exe"},
+        {"elevated: not through the shell", "C:\\pct\\%USERNAME%\\", true, kWsfVisible, true,
+         "Tilo started directly: C:\\pct\\%USERNAME%\\Tilo.exe"},
+        {"a lone percent sign", "D:\\100% Tilo\\", true, kWsfVisible, true, "Tilo started directly: D:\\100% Tilo\\Tilo.exe"},
+        {"CreateProcess fails", "C:\\pct\\%USERNAME%\\", false, kWsfVisible, false,
+         "Tilo not started: CreateProcess failed for C:\\pct\\%USERNAME%\\Tilo.exe"},
+        {"invisible: the console user, as always", "C:\\pct\\%USERNAME%\\", true, 0u, true,
+         "Tilo started in console session 1 as the user logged on there"},
+    };
+    for (const auto& row : cases) {
+        Update update;
+        update.windows.files.AddDirectory("C:\\Logs");
+        update.windows.files.AddFile(row.folder + "tilo.exe", "host");
+        update.windows.files.AddFile(row.folder + "language\\english.lng", kEnglish);
+        update.windows.registry.SetString(kHkeyCurrentUser, kSettings, "TheLastRunFolder", row.folder);
+        update.windows.processes.environment["USERNAME"] = "root";
+        update.windows.system.arguments = {"modest", "runapp", "/log=C:\\Logs\\run.log"};
+        update.windows.session.elevated = row.elevated;
+        update.windows.session.stationFlags = row.stationFlags;
+        update.windows.processes.processesStart = row.starts;
+        EXPECT_EQ(update.Run(), 0) << row.name;
+        const std::string host = row.folder + "Tilo.exe";
+        EXPECT_TRUE(update.windows.processes.shellCalls.empty()) << row.name << ": no ShellExecuteA";
+        EXPECT_TRUE(update.windows.processes.desktopShellCalls.empty()) << row.name << ": not the desktop shell";
+        const auto& runs = update.windows.processes.runs;
+        const auto& sessionStarts = update.windows.session.starts;
+        if (row.stationFlags == 0u) {
+            ASSERT_EQ(sessionStarts.size(), 1u) << row.name;
+            EXPECT_EQ(sessionStarts[0].application, host) << row.name;
+            EXPECT_TRUE(runs.empty()) << row.name;
+        } else {
+            ASSERT_EQ(runs.size(), 1u) << row.name;
+            EXPECT_EQ(runs[0].application, host) << row.name;
+            EXPECT_EQ(runs[0].commandLine, "\"" + host + "\"") << row.name;
+            EXPECT_EQ(runs[0].creationFlags, 0u) << row.name;
+            EXPECT_EQ(runs[0].showWindow, kSwShowNormal) << row.name;
+            EXPECT_EQ(runs[0].currentDirectory, row.folder) << row.name << ": the host folder is its working folder";
+        }
+        EXPECT_EQ(update.windows.processes.OpenProcessCount(), 0) << row.name;
+        const std::string log = update.windows.files.Contents("C:\\Logs\\run.log").value_or("");
+        EXPECT_NE(log.find("] " + row.logged + "\r\n"), std::string::npos) << row.name << "\n" << log;
+    }
+}
+
 }  // namespace
 }  // namespace tilo
