@@ -1077,6 +1077,41 @@ def log_missing_folder(prefix):
                                   f"Package written: {PACKAGE_TARGET}", "Exit code 0: the package was installed"])
 
 
+@scenario("host-folder-with-percent", "64")
+def host_folder_with_percent(prefix):
+    # A host folder named C:\pct\%USERNAME%\ (a literal variable name, as some installers leave behind), and a
+    # decoy Tilo where the name expands to, C:\pct\<user>\. Wine's ShellExecute, and the desktop shell's, expand
+    # %USERNAME% in a path: "modest runapp" must start the installed folder's tilo.exe and no other. Each stand-in
+    # host logs to started.log in its own folder (no TILO_HOST_LOG), so the folder of the one started shows.
+    user = prefix.run("cmd", ["/c", "echo", "%USERNAME%"]).stdout.strip()
+    folder, decoy = "C:\\pct\\%USERNAME%\\", f"C:\\pct\\{user}\\"
+    expect(user and "%" not in user, f"USERNAME in the prefix: {user!r}")
+    prefix.host_environment({})
+    try:
+        with prefix.installation(folder=folder, package=OLDER_PACKAGE) as updater:
+            prefix.prepare_host_folder(decoy)
+            fresh_log(prefix)
+            run = run_updater(prefix, updater, ["modest", "runapp", "/log=" + LOG])
+            expect_boxes(run, [])
+            expect_equal(run.code, EXIT_INSTALLED, "exit code")
+            started = prefix.unix_path(folder + "started.log")
+            deadline = time.monotonic() + 10
+            while not started.exists() and time.monotonic() < deadline:
+                time.sleep(0.05)
+            expect(started.exists(), f"the tilo.exe of {folder} was not started")
+            expect(not prefix.unix_path(decoy + "started.log").exists(), f"the decoy in {decoy} was started")
+            expect_equal(started.read_text().split("\t")[1], folder.rstrip("\\"), "the started host's folder")
+            expect_in_log(log_texts(prefix, LOG), [
+                f"Host folder {folder} from the uninstall entry",
+                'The path of Tilo holds "%", which the shell\'s ways may read as a variable: starting it by '
+                "CreateProcess, the path as it stands",
+                f"Tilo started directly: {folder}Tilo.exe",
+                "Exit code 0: the package was installed"])
+    finally:
+        prefix.stop_all_hosts()
+        shutil.rmtree(prefix.unix_path("C:\\pct"), ignore_errors=True)
+
+
 STATION_RUN = HARNESS_FOLDER + "\\station-run.exe"
 
 
