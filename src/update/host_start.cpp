@@ -64,6 +64,20 @@ HostStartWay StartInOwnSession(Platform& platform, const std::string& account, c
     return StartAsUserOf(platform, session, "session", HostStartWay::InOwnSession, host, folder, log);
 }
 
+// ShellExecuteA's own result codes, as its documentation names them; 2, 3, 5, 8 and 11 are the Windows errors of
+// the same numbers.
+std::string ShellExecuteError(SystemQueries& system, std::intptr_t result) {
+    switch (result) {
+    case 0: return "0 (out of memory or resources)";
+    case 26: return "26 (SE_ERR_SHARE: a sharing violation)";
+    case 27: return "27 (SE_ERR_ASSOCINCOMPLETE)";
+    case 28: case 29: case 30: return std::to_string(result) + " (a DDE transaction failed)";
+    case 31: return "31 (SE_ERR_NOASSOC: no program is associated)";
+    case 32: return "32 (SE_ERR_DLLNOTFOUND)";
+    }
+    return WindowsError(system, static_cast<std::uint32_t>(result));
+}
+
 // ShellExecute, the desktop shell's and ShellExecuteA alike, may read %NAME% in a path as a variable (Wine's
 // does): a folder named so, which some installers leave behind, would start another program. CreateProcess takes
 // the path as it stands; run elevated, it gives Tilo the updater's token, as the start without a shell always did.
@@ -118,7 +132,7 @@ HostStartWay StartHostAsUser(Platform& platform, const SharedState& state, Windo
         log.Add("Tilo started directly: " + host);
         return HostStartWay::Directly;
     }
-    log.Add("Tilo not started: ShellExecuteA failed with " + std::to_string(result));
+    log.Add("Tilo not started: ShellExecuteA failed with " + ShellExecuteError(platform.system, result));
     return HostStartWay::NotStarted;
 }
 

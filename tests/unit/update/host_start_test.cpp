@@ -132,6 +132,7 @@ TEST(StartHostAsUser, APathWithPercentSignsIsStartedAsItStands) {
         std::optional<std::uint32_t> stationFlags;
         bool starts;
         std::string logged;
+        bool system = false;
     } cases[] = {
         {"not elevated", "C:\\pct\\%USERNAME%\\", false, kWsfVisible, true,
          "Tilo started directly: C:\\pct\\%USERNAME%\\Tilo.exe"},
@@ -142,6 +143,8 @@ TEST(StartHostAsUser, APathWithPercentSignsIsStartedAsItStands) {
          "Tilo not started: CreateProcess failed for C:\\pct\\%USERNAME%\\Tilo.exe"},
         {"invisible: the console user, as always", "C:\\pct\\%USERNAME%\\", true, 0u, true,
          "Tilo started in console session 1 as the user logged on there"},
+        {"as SYSTEM: the user of its session, never its own token", "C:\\pct\\%USERNAME%\\", true, kWsfVisible, true,
+         "Tilo started in session 1 as the user logged on there", true},
     };
     for (const auto& row : cases) {
         Update update;
@@ -154,13 +157,14 @@ TEST(StartHostAsUser, APathWithPercentSignsIsStartedAsItStands) {
         update.windows.session.elevated = row.elevated;
         update.windows.session.stationFlags = row.stationFlags;
         update.windows.processes.processesStart = row.starts;
+        if (row.system) update.windows.session.userSid = "S-1-5-18";
         EXPECT_EQ(update.Run(), 0) << row.name;
         const std::string host = row.folder + "Tilo.exe";
         EXPECT_TRUE(update.windows.processes.shellCalls.empty()) << row.name << ": no ShellExecuteA";
         EXPECT_TRUE(update.windows.processes.desktopShellCalls.empty()) << row.name << ": not the desktop shell";
         const auto& runs = update.windows.processes.runs;
         const auto& sessionStarts = update.windows.session.starts;
-        if (row.stationFlags == 0u) {
+        if (row.stationFlags == 0u || row.system) {
             ASSERT_EQ(sessionStarts.size(), 1u) << row.name;
             EXPECT_EQ(sessionStarts[0].application, host) << row.name;
             EXPECT_TRUE(runs.empty()) << row.name;
@@ -176,6 +180,21 @@ TEST(StartHostAsUser, APathWithPercentSignsIsStartedAsItStands) {
         const std::string log = update.windows.files.Contents("C:\\Logs\\run.log").value_or("");
         EXPECT_NE(log.find("] " + row.logged + "\r\n"), std::string::npos) << row.name << "\n" << log;
     }
+}
+
+TEST(StartHostAsUser, AFailedShellExecuteIsLoggedWithItsMeaning) {
+    Update update;
+    update.windows.files.AddDirectory("C:\\Logs");
+    update.windows.system.arguments = {"/log=C:\\Logs\\run.log"};
+    update.windows.dialogs.answers = {kIdYes, kIdYes};
+    // Tilo goes while the last question is up: ShellExecuteA then finds no file.
+    update.windows.dialogs.whileShown = [&](const fake::FakeDialogs::Box& box) {
+        if (box.text.find("Start Tilo now?") != std::string::npos) update.windows.files.Remove(kHost + "tilo.exe");
+    };
+    EXPECT_EQ(update.Run(), 0);
+    const std::string log = update.windows.files.Contents("C:\\Logs\\run.log").value_or("");
+    EXPECT_NE(log.find("] Tilo not started: ShellExecuteA failed with Windows error 2 (The system cannot find the file "
+                       "specified)\r\n"), std::string::npos) << log;
 }
 
 }  // namespace
