@@ -53,13 +53,13 @@ FileHandle PosixFiles::Open(const std::string& path, std::uint32_t access, std::
     const int fd = open(Local(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return lastError_ = 2, kNoFile;
     ++opens;
-    return static_cast<FileHandle>(fd) + 1;
+    return FileHandle{static_cast<std::uintptr_t>(fd) + 1};
 }
 
 bool PosixFiles::Read(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t& done) {
     done = 0;
     ssize_t got;
-    do got = read(static_cast<int>(file - 1), buffer, size);
+    do got = read(static_cast<int>(file.value - 1), buffer, size);
     while (got < 0 && errno == EINTR);
     if (got < 0) return lastError_ = 23, false;
     done = static_cast<std::uint32_t>(got);
@@ -67,6 +67,6 @@ bool PosixFiles::Read(FileHandle file, void* buffer, std::uint32_t size, std::ui
     return true;
 }
 
-void PosixFiles::Close(FileHandle file) { close(static_cast<int>(file - 1)); }
+void PosixFiles::Close(FileHandle file) { close(static_cast<int>(file.value - 1)); }
 
 }  // namespace tilo::bench

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/handle.h"
+
 namespace tilo {
 
-using FileHandle = std::uintptr_t;  // 0 is no file
-inline constexpr FileHandle kNoFile = 0;
+inline constexpr FileHandle kNoFile{};
 
 inline constexpr std::uint32_t kGenericRead = 0x80000000u;
 inline constexpr std::uint32_t kGenericWrite = 0x40000000u;

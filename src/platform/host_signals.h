@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/handle.h"
+
 namespace tilo {
 
-using KernelHandle = std::uintptr_t;  // 0 is none
-using WindowHandle = std::uintptr_t;  // 0 is none
 
 inline constexpr std::uint32_t kErrorAlreadyExists = 183;
 inline constexpr std::uint32_t kWmQuit = 0x0012;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/handle.h"
+
 namespace tilo {
 
 inline constexpr std::uint32_t kCreateNewConsole = 0x10u;
@@ -11,8 +13,6 @@ inline constexpr std::uint32_t kCreateNewProcessGroup = 0x200u;
 inline constexpr std::uint16_t kSwHide = 0;
 inline constexpr int kSwShowNormal = 1;
 
-using ProcessHandle = std::uintptr_t;  // 0 is none
-using PipeHandle = std::uintptr_t;     // 0 is none
 
 inline constexpr std::uint32_t kErrorProcNotFound = 127;
 

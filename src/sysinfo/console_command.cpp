@@ -64,7 +64,7 @@ std::string RunConsoleCommand(Platform& platform, const std::string& command) {
     // /d: no AutoRun command of the user's or the machine's command processor settings runs first.
     const std::string commandLine = "\"" + interpreter + "\" /d /c " + command;
     Processes& processes = platform.processes;
-    PipeHandle readEnd = 0, writeEnd = 0;
+    PipeHandle readEnd, writeEnd;
     if (!processes.CreateOutputPipe(readEnd, writeEnd, kPipeBytes)) return {};
     const OwnedPipe reader(processes, readEnd);
     OwnedPipe writer(processes, writeEnd);

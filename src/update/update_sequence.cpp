@@ -135,7 +135,7 @@ private:
         const WindowHandle window = platform_.hostSignals.FindWindowByClass("TTiloMainForm");
         if (window) platform_.hostSignals.PostMessage(window, kWmQuit, 0, 0);
         log_.Add(window ? "Tilo is running: asked to quit" : "Tilo is running, but its window was not found");
-        hostAskedToQuit_ = window != 0;
+        hostAskedToQuit_ = static_cast<bool>(window);
     }
 
     // Whether Tilo went: its window tells (its mapping cannot, as the updater itself keeps it open).

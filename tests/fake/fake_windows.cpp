@@ -572,7 +572,7 @@ FileHandle FakeFiles::Open(const std::string& path, std::uint32_t access, std::u
     }
     // As CreateFile: ERROR_ALREADY_EXISTS after OPEN_ALWAYS and CREATE_ALWAYS found the file, else 0.
     lastError_ = existed && (disposition == kOpenAlways || disposition == kCreateAlways) ? kErrorAlreadyExists : 0;
-    const FileHandle handle = nextHandle_++;
+    const FileHandle handle{nextHandle_++};
     handles_[handle] = OpenFile{key, access, share, 0, (attributes & kFileFlagDeleteOnClose) != 0, name};
     return handle;
 }
@@ -794,10 +794,10 @@ ProcessHandle FakeProcesses::StartProcess(const std::string& application, const 
     runs.push_back({application, commandLine, creationFlags, showWindow, standardOutput, files_.currentDirectory});
     if (forbidConsoleCommands) ADD_FAILURE() << "a console command ran where none was needed: " << commandLine;
     const auto end = pipeEnds_.find(standardOutput);
-    if (standardOutput != 0)
+    if (standardOutput)
         EXPECT_TRUE(end != pipeEnds_.end() && end->second.second) << "standard output is no open pipe write end";
-    if (!processesStart) return 0;
-    const ProcessHandle process = nextProcess_++;
+    if (!processesStart) return {};
+    const ProcessHandle process{nextProcess_++};
     openProcesses_.insert(process);
     Child& child = children_[process];
     if (end != pipeEnds_.end()) {
@@ -843,8 +843,8 @@ void FakeProcesses::TerminateProcess(ProcessHandle process, std::uint32_t) {
 
 bool FakeProcesses::CreateOutputPipe(PipeHandle& read, PipeHandle& write, std::uint32_t size) {
     pipes_.push_back({"", size != 0 ? size : 4096, 1});
-    read = nextPipeEnd_++;
-    write = nextPipeEnd_++;
+    read = PipeHandle{nextPipeEnd_++};
+    write = PipeHandle{nextPipeEnd_++};
     pipeEnds_[read] = {static_cast<int>(pipes_.size()) - 1, false};
     pipeEnds_[write] = {static_cast<int>(pipes_.size()) - 1, true};
     pipes.emplace_back(read, write);
@@ -932,7 +932,7 @@ KernelHandle FakeHostSignals::CreatePagingFileMapping(const std::string& name, s
                                                       std::uint32_t& lastError) {
     mappingSizes.push_back(sizeLow);
     lastError = MappingExists(name) ? kErrorAlreadyExists : 0;
-    const KernelHandle handle = next_++;
+    const KernelHandle handle{next_++};
     open_[handle] = name;
     return handle;
 }
@@ -949,7 +949,7 @@ void FakeHostSignals::CloseHandle(KernelHandle handle) {
 WindowHandle FakeHostSignals::FindWindowByClass(const std::string& className) {
     windowSearches.push_back(className);
     const auto window = windows.find(className);
-    return window == windows.end() ? 0 : window->second;
+    return window == windows.end() ? WindowHandle{} : window->second;
 }
 
 bool FakeHostSignals::PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,

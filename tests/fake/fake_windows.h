@@ -227,7 +227,7 @@ private:
     std::map<std::string, int> listings_;
     bool walkedInCircles_ = false;
     std::map<FileHandle, OpenFile> handles_;
-    FileHandle nextHandle_ = 0x100;
+    std::uintptr_t nextHandle_ = 0x100;
     std::uint64_t nextOrder_ = 0;
     std::uint32_t lastError_ = 0;
 };
@@ -346,10 +346,10 @@ private:
     FakeFiles& files_;
     std::set<ProcessHandle> openProcesses_;
     std::map<ProcessHandle, Child> children_;
-    ProcessHandle nextProcess_ = 0x900;
+    std::uintptr_t nextProcess_ = 0x900;
     std::vector<Pipe> pipes_;
     std::map<PipeHandle, std::pair<int, bool>> pipeEnds_;  // handle: pipe, write end
-    PipeHandle nextPipeEnd_ = 0x700;
+    std::uintptr_t nextPipeEnd_ = 0x700;
 };
 
 // ---------------------------------------------------------------- host signals
@@ -381,7 +381,7 @@ public:
 
 private:
     std::map<KernelHandle, std::string> open_;  // handle: mapping name
-    KernelHandle next_ = 0x500;
+    std::uintptr_t next_ = 0x500;
 };
 
 // ---------------------------------------------------------------- system queries

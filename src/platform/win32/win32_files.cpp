@@ -8,7 +8,6 @@
 namespace tilo::win32 {
 namespace {
 
-HANDLE ToHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 
 }  // namespace
 
@@ -58,7 +57,7 @@ FileHandle Win32Files::Open(const std::string& path, std::uint32_t access, std::
     // Also on success: ERROR_ALREADY_EXISTS tells that OPEN_ALWAYS or CREATE_ALWAYS found the file.
     lastError_ = ::GetLastError();
     if (file == INVALID_HANDLE_VALUE) return kNoFile;
-    return reinterpret_cast<FileHandle>(file);
+    return FromNative<FileHandle>(file);
 }
 
 bool Win32Files::Read(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t& done) {

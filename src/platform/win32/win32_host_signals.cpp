@@ -10,21 +10,21 @@ KernelHandle Win32HostSignals::CreatePagingFileMapping(const std::string& name, 
     const HANDLE mapping = ::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeLow,
                                                 name.c_str());
     lastError = ::GetLastError();
-    return reinterpret_cast<KernelHandle>(mapping);
+    return FromNative<KernelHandle>(mapping);
 }
 
-void Win32HostSignals::CloseHandle(KernelHandle handle) { ::CloseHandle(reinterpret_cast<HANDLE>(handle)); }
+void Win32HostSignals::CloseHandle(KernelHandle handle) { ::CloseHandle(ToHandle(handle)); }
 
 WindowHandle Win32HostSignals::FindWindowByClass(const std::string& className) {
     static const auto findWindow = SystemFunction<decltype(&::FindWindowA)>("user32.dll", "FindWindowA");
-    if (findWindow == nullptr) return 0;
-    return reinterpret_cast<WindowHandle>(findWindow(className.c_str(), nullptr));
+    if (findWindow == nullptr) return {};
+    return FromNative<WindowHandle>(findWindow(className.c_str(), nullptr));
 }
 
 bool Win32HostSignals::PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                                    std::intptr_t lParam) {
     static const auto postMessage = SystemFunction<decltype(&::PostMessageA)>("user32.dll", "PostMessageA");
-    return postMessage != nullptr && postMessage(reinterpret_cast<HWND>(window), message, wParam, lParam) != FALSE;
+    return postMessage != nullptr && postMessage(reinterpret_cast<HWND>(window.value), message, wParam, lParam) != FALSE;
 }
 
 }  // namespace tilo::win32

@@ -70,8 +70,8 @@ ProcessHandle Win32Processes::StartProcess(const std::string& application, const
     startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW;
     startup.StartupInfo.wShowWindow = showWindow;
     std::optional<InheritOnly> inheritOnly;
-    if (standardOutput != 0) {
-        const HANDLE output = reinterpret_cast<HANDLE>(standardOutput);
+    if (standardOutput) {
+        const HANDLE output = ToHandle(standardOutput);
         startup.StartupInfo.dwFlags |= STARTF_USESTDHANDLES;
         startup.StartupInfo.hStdOutput = output;
         if (inheritOnly.emplace(output).List() != nullptr) {
@@ -84,11 +84,11 @@ ProcessHandle Win32Processes::StartProcess(const std::string& application, const
     // CreateProcessA may write into the command line, so it gets a copy of its own.
     std::vector<char> mutableCommandLine(commandLine.begin(), commandLine.end());
     mutableCommandLine.push_back('\0');
-    if (!::CreateProcessA(application.c_str(), mutableCommandLine.data(), nullptr, nullptr, standardOutput != 0,
+    if (!::CreateProcessA(application.c_str(), mutableCommandLine.data(), nullptr, nullptr, static_cast<bool>(standardOutput),
                           creationFlags, nullptr, nullptr, &startup.StartupInfo, &started))
-        return 0;
+        return {};
     const UniqueHandle thread(started.hThread);
-    return reinterpret_cast<ProcessHandle>(started.hProcess);
+    return FromNative<ProcessHandle>(started.hProcess);
 }
 
 bool Win32Processes::CreateOutputPipe(PipeHandle& read, PipeHandle& write, std::uint32_t size) {
@@ -97,36 +97,36 @@ bool Win32Processes::CreateOutputPipe(PipeHandle& read, PipeHandle& write, std::
     if (!::CreatePipe(readEnd.put(), writeEnd.put(), &inheritable, size) ||
         !::SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0))
         return false;
-    read = reinterpret_cast<PipeHandle>(readEnd.release());
-    write = reinterpret_cast<PipeHandle>(writeEnd.release());
+    read = FromNative<PipeHandle>(readEnd.release());
+    write = FromNative<PipeHandle>(writeEnd.release());
     return true;
 }
 
 bool Win32Processes::PipeBytesWaiting(PipeHandle read, std::uint32_t& bytes) {
     DWORD available = 0;
-    const BOOL ok = ::PeekNamedPipe(reinterpret_cast<HANDLE>(read), nullptr, 0, nullptr, &available, nullptr);
+    const BOOL ok = ::PeekNamedPipe(ToHandle(read), nullptr, 0, nullptr, &available, nullptr);
     bytes = available;
     return ok;
 }
 
 bool Win32Processes::ReadPipe(PipeHandle read, void* buffer, std::uint32_t size, std::uint32_t& done) {
     DWORD got = 0;
-    const BOOL ok = ::ReadFile(reinterpret_cast<HANDLE>(read), buffer, size, &got, nullptr);
+    const BOOL ok = ::ReadFile(ToHandle(read), buffer, size, &got, nullptr);
     done = got;
     return ok;
 }
 
-void Win32Processes::ClosePipe(PipeHandle pipe) { ::CloseHandle(reinterpret_cast<HANDLE>(pipe)); }
+void Win32Processes::ClosePipe(PipeHandle pipe) { ::CloseHandle(ToHandle(pipe)); }
 
 bool Win32Processes::WaitForProcess(ProcessHandle process, std::uint32_t milliseconds) {
-    return ::WaitForSingleObject(reinterpret_cast<HANDLE>(process), milliseconds) == WAIT_OBJECT_0;
+    return ::WaitForSingleObject(ToHandle(process), milliseconds) == WAIT_OBJECT_0;
 }
 
 void Win32Processes::TerminateProcess(ProcessHandle process, std::uint32_t exitCode) {
-    ::TerminateProcess(reinterpret_cast<HANDLE>(process), exitCode);
+    ::TerminateProcess(ToHandle(process), exitCode);
 }
 
-void Win32Processes::CloseProcess(ProcessHandle process) { ::CloseHandle(reinterpret_cast<HANDLE>(process)); }
+void Win32Processes::CloseProcess(ProcessHandle process) { ::CloseHandle(ToHandle(process)); }
 
 void Win32Processes::OemToChar(std::string& text) {
     // What OemToCharBuffA does, through UTF-16, without user32: every byte of the OEM code page to the ANSI one.

@@ -14,6 +14,8 @@
 #include <wincrypt.h>
 #include <bcrypt.h>
 
+#include "platform/handle.h"
+
 #undef FindResource
 #undef GetVersionEx
 #undef MessageBox
@@ -27,6 +29,16 @@
 #endif
 
 namespace tilo::win32 {
+
+// A handle of the seam as Windows takes it, and what Windows handed out as a handle of the seam.
+template <typename Kind>
+HANDLE ToHandle(Handle<Kind> handle) {
+    return reinterpret_cast<HANDLE>(handle.value);
+}
+template <typename SeamHandle, typename Native>
+SeamHandle FromNative(Native native) {
+    return SeamHandle{reinterpret_cast<std::uintptr_t>(native)};
+}
 
 // A kernel32 function that older Windows versions lack, looked up at run time; nullptr where it is missing.
 template <typename Function>

@@ -14,7 +14,7 @@ TEST(RunLogOfAWholeRun, NamesEveryStepOfASilentUpdate) {
     LoggedUpdate update;
     update.windows.system.arguments = {"modest", "runapp", "/log=" + kLog};
     update.windows.hostSignals.mappings.insert("tilo_memfile");
-    update.windows.hostSignals.windows["TTiloMainForm"] = 0x77;
+    update.windows.hostSignals.windows["TTiloMainForm"] = WindowHandle{0x77};
     update.windows.hostSignals.onPost = [&](const auto&) { update.windows.hostSignals.windows.clear(); };
     EXPECT_EQ(update.Run(), 0);
     EXPECT_EQ(update.LogTexts(kLog), (std::vector<std::string>{
@@ -283,7 +283,7 @@ TEST(RunLogOfAWholeRun, SaysWhetherTiloQuitBeforeThePackageWrite) {
         update.windows.system.arguments = {"modest", "/log=" + kLog};
         if (row.running) {
             update.windows.hostSignals.mappings.insert("tilo_memfile");
-            update.windows.hostSignals.windows["TTiloMainForm"] = 0x77;
+            update.windows.hostSignals.windows["TTiloMainForm"] = WindowHandle{0x77};
         }
         if (row.quits)
             update.windows.hostSignals.onPost = [&](const auto&) {

@@ -252,7 +252,7 @@ TEST(RunUpdate, TheRestartedHostDoesNotFindTheMappingOfTheOldOne) {
         FakeWindows& windows = update.windows;
         if (row.running) {
             windows.hostSignals.mappings.insert("tilo_memfile");
-            windows.hostSignals.windows["TTiloMainForm"] = 0x777;
+            windows.hostSignals.windows["TTiloMainForm"] = WindowHandle{0x777};
         }
         windows.system.arguments = row.arguments;
         windows.dialogs.answers.assign(row.answers.begin(), row.answers.end());
@@ -357,14 +357,14 @@ TEST(RunUpdate, ARunningHostIsAskedToQuit) {
         Update update;
         update.windows.system.arguments = {"modest"};
         if (row.mapping) update.windows.hostSignals.mappings.insert("tilo_memfile");
-        if (row.window) update.windows.hostSignals.windows["TTiloMainForm"] = 0x777;
+        if (row.window) update.windows.hostSignals.windows["TTiloMainForm"] = WindowHandle{0x777};
         EXPECT_EQ(update.Run(), 0) << row.name;
         EXPECT_EQ(update.windows.hostSignals.mappingSizes, std::vector<std::uint32_t>{64}) << row.name;
         EXPECT_EQ(update.windows.hostSignals.windowSearches.size(), row.searches) << row.name;
         ASSERT_EQ(update.windows.hostSignals.posts.size(), row.posts) << row.name;
         if (row.posts) {
             const auto& post = update.windows.hostSignals.posts[0];
-            EXPECT_EQ(post.window, 0x777u);
+            EXPECT_EQ(post.window, WindowHandle{0x777});
             EXPECT_EQ(post.message, 0x12u);
             EXPECT_EQ(post.wParam, 0u);
             EXPECT_EQ(post.lParam, 0);
