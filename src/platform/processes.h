@@ -89,6 +89,8 @@ public:
     // the one the Restart Manager gave. 0, or the Windows error of the call that failed (ERROR_PROC_NOT_FOUND:
     // no Restart Manager on this Windows).
     virtual std::uint32_t ListFileHolders(const std::string& path, std::vector<FileHolder>& holders) = 0;
+    // ExitProcess: the process ends with `code`; it does not return.
+    virtual void ExitProcess(std::uint32_t code) = 0;
 };
 
 }  // namespace tilo

@@ -10,6 +10,7 @@
 #include "core/window_station.h"
 #include "lang/lang_unit.h"
 #include "update/command_line.h"
+#include "update/escaped_fault.h"
 #include "update/log_choice.h"
 #include "update/own_version.h"
 #include "update/start_up.h"
@@ -81,6 +82,8 @@ int RunProgramEntry(Platform& platform) {
     LoggedDialogs dialogs(platform.dialogs, platform.system, station, log, commandLine.quiet);
     Platform logged{platform.registry, platform.files, dialogs,          platform.processes, platform.hostSignals,
                     platform.system,   platform.image, platform.digests, platform.session};
+    // From here on a fault that escapes every handler ends as every other fault does.
+    const EscapedFaultEnd lastResort(logged, log);
     int code = 0;
     if (commandLine.ShowsUsage()) {
         ChooseLogFile(platform, log, commandLine);

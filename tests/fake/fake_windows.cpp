@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace tilo::fake {
@@ -924,6 +926,12 @@ ShellStartResult FakeProcesses::ShellExecuteThroughShell(const std::string& file
     desktopShellCalls.push_back({"", file, parameters, directory, show, files_.currentDirectory});
     desktopShellWaits.push_back(milliseconds);
     return desktopShellResult;
+}
+
+void FakeProcesses::ExitProcess(std::uint32_t code) {
+    if (beforeExit) beforeExit();
+    std::fflush(stderr);
+    std::_Exit(static_cast<int>(code));
 }
 
 // ---------------------------------------------------------------- host signals

@@ -327,6 +327,9 @@ public:
                                               const std::string& directory, int show,
                                               std::uint32_t milliseconds) override;
     std::uint32_t ListFileHolders(const std::string& path, std::vector<FileHolder>& found) override;
+    // Runs `beforeExit` (a death test prints there what it checks), then ends the test's process with the code.
+    void ExitProcess(std::uint32_t code) override;
+    std::function<void()> beforeExit;
 
 private:
     struct Pipe {

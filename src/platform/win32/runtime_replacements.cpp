@@ -9,6 +9,8 @@
 #include <new>
 #include <typeinfo>
 
+#include "platform/win32/windows_api.h"
+
 namespace {
 
 // In place of std::logic_error and its kin: a std::exception with the library's fixed text.
@@ -25,9 +27,11 @@ private:
 
 namespace __gnu_cxx {
 
-// An exception that escapes where none may (a noexcept function, a destructor during unwinding): end at once,
-// as the default handler does after printing the exception's name.
-void __verbose_terminate_handler() { std::abort(); }
+// An exception that escapes where none may (a noexcept function, a destructor during unwinding) while the
+// program entry's own handler is not yet or no longer in place (src/update/escaped_fault.h): end at once with
+// the exit code of an unexpected error, 6, never through abort(), whose exit code 3 is the self-check's and
+// which may show the C runtime's own box.
+void __verbose_terminate_handler() { ::ExitProcess(6); }
 
 }  // namespace __gnu_cxx
 

@@ -78,6 +78,7 @@ public:
                                               const std::string& directory, int show,
                                               std::uint32_t milliseconds) override;
     std::uint32_t ListFileHolders(const std::string& path, std::vector<FileHolder>& holders) override;
+    void ExitProcess(std::uint32_t code) override;
 };
 
 class Win32HostSignals final : public HostSignals {

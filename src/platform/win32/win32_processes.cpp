@@ -142,4 +142,6 @@ std::intptr_t Win32Processes::ShellExecute(const std::string& verb, const std::s
         shellExecute(nullptr, verb.c_str(), file.c_str(), parameters.c_str(), directory.c_str(), show));
 }
 
+void Win32Processes::ExitProcess(std::uint32_t code) { ::ExitProcess(code); }
+
 }  // namespace tilo::win32
