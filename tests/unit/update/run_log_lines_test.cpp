@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "unit/update/test_image.h"
 #include "unit/update/update_fixture.h"
 #include "update/command_line.h"
 #include "update/own_version.h"
@@ -64,48 +65,97 @@ TEST(RunLogOfAWholeRun, NamesTheQuestionsTheirAnswersAndTheVersions) {
     }));
 }
 
-TEST(RunLogOfAWholeRun, EachStopLeavesItsBoxAndExitCode) {
-    static const struct {
+// Every way a run stops short of a plain install: its exit code, the boxes (function|caption|text|style|language),
+// the installed package as it was, the size record only after a write was tried, Tilo not started, and the
+// log's last lines.
+TEST(RunUpdate, EachStopEndsWithItsBoxesExitCodeAndLog) {
+    const std::string cantInstall = "MessageBoxA|Tilo update|Can't install file " + kInstalled + "|2097168|0";
+    const std::string installAsk =
+        "MessageBoxExA|Question|Live update will install Sound pack 1.\r\nGo on?|270372|1033";
+    const std::string noTilo =
+        "MessageBoxA|Tilo update|There's no Tilo installed.\r\nPlease install the program first.|2097168|0";
+    const struct {
         const char* name;
         std::function<void(FakeWindows&)> arrange;
+        int exitCode;
+        std::vector<std::string> boxes;
+        bool sizeRecorded;
         std::vector<std::string> last;  // the log's last lines
     } cases[] = {
         {"user registry unreadable", [](FakeWindows& w) {
              w.registry.SetValue(kHkeyCurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                                  "Desktop", {kRegBinary, "\x01"});
-         },
+         }, 2, {"MessageBoxA|Tilo update|No access to system registry|2097168|0"}, false,
          {"Session 1, started on desktop \"WinSta0\\Default\"",
           "Window station visible (UOI_FLAGS 1)",
           "Showing box [Tilo update] No access to system registry",
           "Answered: OK",
           "Exit code 2: refused before installing, nothing was written"}},
-        {"no language files", [](FakeWindows& w) { w.files.Remove(kHost + "language\\english.lng"); },
+        {"no language files", [](FakeWindows& w) { w.files.Remove(kHost + "language\\english.lng"); }, 2,
+         {"MessageBoxA|Tilo update|Can't work with no english.lng file!\r\nPlease reinstall the program.|2097168|0"},
+         false,
          {"Window station visible (UOI_FLAGS 1)",
           "Showing box [Tilo update] Can't work with no english.lng file! | Please reinstall the program.",
           "Answered: OK",
           "Exit code 2: refused before installing, nothing was written"}},
-        {"no tilo.exe", [](FakeWindows& w) { w.files.Remove(kHost + "tilo.exe"); },
+        {"no tilo.exe", [](FakeWindows& w) { w.files.Remove(kHost + "tilo.exe"); }, 2, {noTilo}, false,
          {"Tilo is not installed: no file C:\\Program Files\\Tilo\\tilo.exe",
           "Window station visible (UOI_FLAGS 1)",
           "Showing box [Tilo update] There's no Tilo installed. | Please install the program first.",
           "Answered: OK",
           "Exit code 2: refused before installing, nothing was written"}},
-        {"last-run folder", [](FakeWindows& w) {
+        {"no tilo.exe, Russian locale", [](FakeWindows& w) {
+             w.files.Remove(kHost + "tilo.exe");
+             w.system.lcid = 1049;
+         }, 2,
+         {"MessageBoxExA|Обновление программы \"Тило\"|Нет установленной программы \"Тило\"!\r\n"
+          "Пожалуйста, сначала установите её.|2097168|25"}, false,
+         {"Answered: OK", "Exit code 2: refused before installing, nothing was written"}},
+        {"last-run folder without tilo.exe wins over the uninstall entry", [](FakeWindows& w) {
+             w.files.AddDirectory("D:\\Elsewhere");
              w.registry.SetString(kHkeyCurrentUser, kSettings, "TheLastRunFolder", "D:\\Elsewhere");
-         },
+         }, 2, {noTilo}, false,
+         {"Host folder D:\\Elsewhere\\ from \"TheLastRunFolder\"",
+          "Tilo is not installed: no file D:\\Elsewhere\\tilo.exe",
+          "Window station visible (UOI_FLAGS 1)",
+          "Showing box [Tilo update] There's no Tilo installed. | Please install the program first.",
+          "Answered: OK",
+          "Exit code 2: refused before installing, nothing was written"}},
+        {"last-run folder that does not exist", [](FakeWindows& w) {
+             w.registry.SetString(kHkeyCurrentUser, kSettings, "TheLastRunFolder", "D:\\Elsewhere");
+         }, 2, {noTilo}, false,
          {"Host folder D:\\Elsewhere\\ from \"TheLastRunFolder\"",
           "Tilo is not installed: the host folder D:\\Elsewhere\\ does not exist",
           "Window station visible (UOI_FLAGS 1)",
           "Showing box [Tilo update] There's no Tilo installed. | Please install the program first.",
           "Answered: OK",
           "Exit code 2: refused before installing, nothing was written"}},
-        {"no administrator", [](FakeWindows& w) { w.session.userIsAdmin = false; },
+        {"no administrator", [](FakeWindows& w) { w.session.userIsAdmin = false; }, 2,
+         {"MessageBoxExA|Tilo update (test)|Administrator rights\r\nare needed.|2097168|1033"}, false,
          {"Language file english.lng, language id 1033",
           "Window station visible (UOI_FLAGS 1)",
           "Showing box [Tilo update (test)] Administrator rights | are needed.",
           "Answered: OK",
           "Exit code 2: refused before installing, nothing was written"}},
-        {"own file changed", [](FakeWindows& w) { w.files.AddFile(w.image.modulePath, "MZ not stamped"); },
+        {"own file unreadable", [](FakeWindows& w) { w.files.FailOpen(w.image.modulePath); }, 3,
+         {"MessageBoxExA|Tilo update (test)|Cannot verify the updater.|2097168|1033"}, false,
+         {"Self-check: the updater's file cannot be read",
+          "Window station visible (UOI_FLAGS 1)",
+          "Showing box [Tilo update (test)] Cannot verify the updater.",
+          "Answered: OK",
+          "Exit code 3: the updater's own file is unreadable or changed, nothing was written"}},
+        {"own file changed", [](FakeWindows& w) {
+             auto image = test_image::StampedImage();
+             image[test_image::kText] ^= 0x40;
+             w.files.AddFile(w.image.modulePath, std::string(image.begin(), image.end()));
+         }, 3, {"MessageBoxExA|Tilo update (test)|The updater is damaged.|2097168|1033"}, false,
+         {"Self-check: the updater's file was changed after the build",
+          "Window station visible (UOI_FLAGS 1)",
+          "Showing box [Tilo update (test)] The updater is damaged.",
+          "Answered: OK",
+          "Exit code 3: the updater's own file is unreadable or changed, nothing was written"}},
+        {"own file never stamped", [](FakeWindows& w) { w.files.AddFile(w.image.modulePath, "MZ not stamped"); }, 3,
+         {"MessageBoxExA|Tilo update (test)|The updater is damaged.|2097168|1033"}, false,
          {"Self-check: the updater's file was changed after the build",
           "Window station visible (UOI_FLAGS 1)",
           "Showing box [Tilo update (test)] The updater is damaged.",
@@ -115,21 +165,21 @@ TEST(RunLogOfAWholeRun, EachStopLeavesItsBoxAndExitCode) {
              w.files.AddFile(kInstalled, "mavu\x02\x01");
              w.files.HoldOpen(kInstalled, {kGenericRead, kFileShareRead, -1});
              w.processes.holders = {{4242, "Tilo", 2, "C:\\PROGRAM FILES\\Tilo\\tilo.exe"}};
-         },
+         }, 4, {"MessageBoxExA|Tilo update (test)|Cannot open " + kInstalled + ".|2097168|1033"}, false,
          {"The installed package C:\\Program Files\\Tilo\\mavu.3bs stayed in use; its version cannot be read",
           "Holders of C:\\Program Files\\Tilo\\mavu.3bs: process 4242 \"Tilo\" in session 2, Tilo of the host folder",
           "Window station visible (UOI_FLAGS 1)",
           "Showing box [Tilo update (test)] Cannot open C:\\Program Files\\Tilo\\mavu.3bs.",
           "Answered: OK",
           "Exit code 4: the installed package stayed in use, the old file is unchanged"}},
-        {"declined", [](FakeWindows& w) { w.dialogs.answers = {7}; },
+        {"declined", [](FakeWindows& w) { w.dialogs.answers = {7}; }, 1, {installAsk}, false,
          {"Showing question [Question] Live update will install Sound pack 1. | Go on?",
           "Answered: No",
           "Exit code 1: declined, nothing was written"}},
         {"write fails", [](FakeWindows& w) {
              w.files.AddDirectory(kInstalled);  // a folder in the package's way
              w.dialogs.answers = {6};
-         },
+         }, 5, {installAsk, cantInstall}, true,
          {"Showing question [Question] Live update will install Sound pack 1. | Go on?",
           "Answered: Yes",
           "Showing box [Tilo update] Can't install file C:\\Program Files\\Tilo\\mavu.3bs",
@@ -144,7 +194,7 @@ TEST(RunLogOfAWholeRun, EachStopLeavesItsBoxAndExitCode) {
              w.system.arguments.push_back("modest");
              w.files.AddFile(kInstalled, "mavu\x02\x00");
              w.files.HoldOpen(kInstalled, {kGenericRead, 0, -1});
-         },
+         }, 3010, {}, true,
          {"Package not written: C:\\Program Files\\Tilo\\mavu.3bs, 5006 bytes, 17 attempts, Windows error 5 (Access "
           "is denied); the file stayed in use",
           "Holders of C:\\Program Files\\Tilo\\mavu.3bs: the Restart Manager names none",
@@ -159,7 +209,7 @@ TEST(RunLogOfAWholeRun, EachStopLeavesItsBoxAndExitCode) {
              w.files.AddFile(kInstalled, "mavu\x02\x00");
              w.files.HoldOpen(kInstalled, {kGenericRead, 0, -1});
              w.registry.SetValue(kHkeyLocalMachine, fake::kSessionManager, fake::kPendingRenames, {kRegMultiSz, "x"});
-         },
+         }, 4, {cantInstall}, true,
          {"Temporary files beside C:\\Program Files\\Tilo\\mavu.3bs kept: PendingFileRenameOperations has an odd "
           "number of bytes",
           "Package not written: C:\\Program Files\\Tilo\\mavu.3bs, 5006 bytes, 17 attempts, Windows error 5 (Access "
@@ -176,7 +226,9 @@ TEST(RunLogOfAWholeRun, EachStopLeavesItsBoxAndExitCode) {
           "Exit code 4: the installed package stayed in use, the old file is unchanged"}},
         {"unexpected error", [](FakeWindows& w) {
              w.registry.SetValue(kHkeyCurrentUser, kSettings, "TheLastRunFolder", {kRegDword, "\x01\x00\x00\x00"});
-         },
+         }, 6,
+         {"MessageBoxA|Tilo update|The registry value \"TheLastRunFolder\" is not a text value.\r\nThe update has "
+          "stopped.|2097168|0"}, false,
          {"Stopped by an unexpected error: The registry value \"TheLastRunFolder\" is not a text value. (key "
           "HKEY_CURRENT_USER\\Software\\Vesk's\\Tilo, value type REG_DWORD)",
           "Window station visible (UOI_FLAGS 1)",
@@ -189,7 +241,17 @@ TEST(RunLogOfAWholeRun, EachStopLeavesItsBoxAndExitCode) {
         LoggedUpdate update;
         update.windows.system.arguments = {"/log=" + kLog};
         row.arrange(update.windows);
-        update.Run();
+        const auto before = update.windows.files.Contents(kInstalled);
+        EXPECT_EQ(update.Run(), row.exitCode) << row.name;
+        std::vector<std::string> boxes;
+        for (const auto& box : update.windows.dialogs.shown)
+            boxes.push_back(box.function + "|" + box.caption + "|" + box.text + "|" + std::to_string(box.style) + "|" +
+                            std::to_string(box.language));
+        EXPECT_EQ(boxes, row.boxes) << row.name;
+        EXPECT_EQ(update.windows.files.Contents(kInstalled), before) << row.name;
+        EXPECT_EQ(update.EstimatedSize().has_value(), row.sizeRecorded) << row.name;
+        EXPECT_FALSE(update.HostStarted()) << row.name;
+        EXPECT_EQ(update.windows.registry.OpenKeyCount(), 0) << row.name;
         const auto texts = update.LogTexts(kLog);
         ASSERT_GE(texts.size(), row.last.size()) << row.name;
         EXPECT_EQ(std::vector<std::string>(texts.end() - static_cast<std::ptrdiff_t>(row.last.size()), texts.end()),
