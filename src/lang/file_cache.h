@@ -1,31 +1,34 @@
 #pragma once
-// The language files' bytes, each file read whole once per run and every later lookup answered from memory:
-// the files do not change during a run, and a run looks texts up a few dozen times. Only a file read to its end
-// is kept; one that could not be read is read again when next asked for, as before.
+// The language files' bytes, so that a file is read once per run and every later lookup in it is answered
+// from memory: the files do not change during a run, and a run looks texts up a few dozen times. Only files
+// that the reader takes in with their first chunk (64 KB; Tilo's own are far smaller) are kept; a larger file
+// is read as before, up to the entry that a lookup wants, so the load never reads more than it did.
 #include <memory>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 namespace tilo {
 
 class FileCache {
 public:
-    // The bytes of the file at `path`, nullptr when it was never read whole.
+    // The bytes of the file at `path`, nullptr when they are not kept.
     const std::string* Find(const std::string& path) const {
         for (const auto& file : files_)
-            if (file->first == path) return &file->second;
+            if (file->path == path) return &file->bytes;
         return nullptr;
     }
-    // The bytes stay where they are for the rest of the run.
-    const std::string& Keep(const std::string& path, std::string bytes) {
-        files_.push_back(std::make_unique<std::pair<std::string, std::string>>(path, std::move(bytes)));
-        return files_.back()->second;
+    void Keep(const std::string& path, std::string_view bytes) {
+        if (Find(path) == nullptr) files_.push_back(std::make_unique<File>(File{path, std::string(bytes)}));
     }
 
 private:
-    // A handful of files: a list does, and each file's bytes stay put while the list grows.
-    std::vector<std::unique_ptr<std::pair<std::string, std::string>>> files_;
+    struct File {
+        std::string path;
+        std::string bytes;
+    };
+    // A handful of files: a list does; each entry stays where it is while the list grows.
+    std::vector<std::unique_ptr<File>> files_;
 };
 
 }  // namespace tilo

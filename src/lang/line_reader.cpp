@@ -29,44 +29,61 @@ void AppendWithoutCr(std::string& line, const char* begin, const char* end) {
 LineReader::LineReader(Files& files, std::uint32_t chunkSize, FileCache* cache)
     : files_(files), chunkSize_(chunkSize == 0 ? 1 : chunkSize), cache_(cache) {}
 
-bool LineReader::ReadWhole(const std::string& path, bool& opened) {
-    const OwnedFile file(files_, files_.Open(path, kGenericRead, kFileShareRead, kOpenExisting, kFileAttributeNormal));
-    opened = static_cast<bool>(file);
-    if (!opened) return false;
-    for (;;) {
-        const std::size_t used = owned_.size();
-        owned_.resize(used + chunkSize_);
-        std::uint32_t done = 0;
-        const bool read = files_.Read(file.get(), owned_.data() + used, chunkSize_, done);
-        if (done > chunkSize_) done = chunkSize_;
-        owned_.resize(used + (read ? done : 0));
-        bytesRead_ += read ? done : 0;
-        // Only a read of nothing is the end: a short read is not, so a failure after it still shows.
-        if (!read || done == 0) return read;
-    }
-}
-
 bool LineReader::Open(const std::string& path) {
     Close();
-    if (cache_ != nullptr) content_ = cache_->Find(path);
-    if (content_ != nullptr) return true;
-    bool opened = false;
-    const bool whole = ReadWhole(path, opened);
-    if (!opened) return false;
-    contentFailed_ = !whole;
-    content_ = whole && cache_ != nullptr ? &cache_->Keep(path, std::move(owned_)) : &owned_;
+    if (cache_ != nullptr) cached_ = cache_->Find(path);
+    if (cached_ == nullptr) {
+        file_ = OwnedFile(files_, files_.Open(path, kGenericRead, kFileShareRead, kOpenExisting, kFileAttributeNormal));
+        if (!file_) return false;
+        path_ = path;
+    }
+    open_ = true;
     return true;
 }
 
 void LineReader::Close() {
-    content_ = nullptr;
-    owned_.clear();
-    contentFailed_ = false;
+    open_ = false;
+    cached_ = nullptr;
+    file_.reset();
     taken_ = 0;
+    readFailed_ = fileEnded_ = false;
     position_ = end_ = 0;
     contentEnded_ = false;
     failed_ = false;
     lineStart_ = true;
+}
+
+std::size_t LineReader::NextChunk() {
+    if (buffer_.size() != chunkSize_) buffer_.resize(chunkSize_);
+    if (cached_ != nullptr) {
+        const auto done = static_cast<std::size_t>(std::min<std::uint64_t>(chunkSize_, cached_->size() - taken_));
+        std::memcpy(buffer_.data(), cached_->data() + taken_, done);
+        taken_ += done;
+        return done;
+    }
+    if (!file_ || readFailed_) return 0;
+    // The chunk is filled up to the end of the file, so a small file is read to its end at once. Only a read of
+    // nothing is the end: a short read is not, and a failure after it shows once its bytes are used.
+    std::size_t done = 0;
+    while (done < chunkSize_) {
+        std::uint32_t got = 0;
+        const auto wanted = static_cast<std::uint32_t>(chunkSize_ - done);
+        if (!files_.Read(file_.get(), buffer_.data() + done, wanted, got)) {
+            readFailed_ = true;
+            break;
+        }
+        if (got == 0) {
+            fileEnded_ = true;
+            break;
+        }
+        done += std::min(got, wanted);
+    }
+    bytesRead_ += done;
+    // A file taken in whole with its first chunk is kept.
+    if (cache_ != nullptr && taken_ == 0 && fileEnded_) cache_->Keep(path_, std::string_view(buffer_.data(), done));
+    taken_ += done;
+    if (fileEnded_) file_.reset();
+    return done;
 }
 
 void LineReader::CheckCtrlZ(std::size_t upTo) {
@@ -84,16 +101,13 @@ void LineReader::CheckCtrlZ(std::size_t upTo) {
 LineReader::Fill LineReader::Refill() {
     if (position_ < end_) CheckCtrlZ(position_ + 1);
     if (position_ < end_) return Fill::Ready;
-    if (content_ == nullptr || failed_) return Fill::Failed;
+    if (!open_ || failed_) return Fill::Failed;
     if (contentEnded_) return Fill::End;
-    const std::size_t done = std::min<std::size_t>(chunkSize_, content_->size() - taken_);
-    if (done == 0 && contentFailed_) {
+    const std::size_t done = NextChunk();
+    if (done == 0 && (readFailed_ || (cached_ == nullptr && !fileEnded_))) {
         failed_ = true;
         return Fill::Failed;
     }
-    if (buffer_.size() != chunkSize_) buffer_.resize(chunkSize_);
-    std::memcpy(buffer_.data(), content_->data() + taken_, done);
-    taken_ += done;
     position_ = 0;
     end_ = done;
     zChecked_ = 0;

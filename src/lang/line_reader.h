@@ -1,7 +1,7 @@
 #pragma once
-// Reads a language file line by line. The file is read whole when it is opened, through the Files seam in
-// large chunks (or taken from a FileCache that holds it), and its lines are handed out from memory, chunk by
-// chunk, so that a read that failed shows at the same line as if the file were read as the lines are used.
+// Reads a language file line by line through the Files seam, in large chunks, or from a FileCache that holds
+// the whole file. A file is closed as soon as it is read to its end; one that fits its first chunk then goes
+// into the cache.
 //
 // A line ends at LF; every CR is dropped from it (the CR of a CR LF ending and a CR that stands alone
 // alike). A Ctrl-Z byte ends the file's content. Lines may be of any length. Bytes after the last LF make
@@ -14,6 +14,7 @@
 
 #include "lang/file_cache.h"
 #include "platform/files.h"
+#include "platform/owned.h"
 
 namespace tilo {
 
@@ -26,11 +27,11 @@ public:
     // With a cache, a file that it holds is not read again, and a file read whole goes into it.
     explicit LineReader(Files& files, std::uint32_t chunkSize = kDefaultChunk, FileCache* cache = nullptr);
 
-    // Reads the file whole, opening it for reading only and letting others read it but not write it, and
-    // closes it again; false when it cannot be opened. Reading starts over at its first line.
+    // Opens the file for reading only, letting others read it but not write it (or takes its bytes from the
+    // cache); false when it cannot be opened. Reading starts over at its first line.
     bool Open(const std::string& path);
     void Close();
-    bool IsOpen() const { return content_ != nullptr; }
+    bool IsOpen() const { return open_; }
 
     // The next line. On a reader with no open file this fails, as ReadFile on no handle would.
     LineRead NextLine(std::string& line);
@@ -44,8 +45,8 @@ public:
 
 private:
     enum class Fill { Ready, End, Failed };
-    // The whole file into `owned_`; false when a read failed (`owned_` holds what came before).
-    bool ReadWhole(const std::string& path, bool& opened);
+    // The next chunk into the buffer, from the cache or the file; its size (0 at the end or after a failure).
+    std::size_t NextChunk();
     Fill Refill();
     // Appends the rest of the current line (without its LF and CRs) to `line`, consuming it.
     LineRead FinishLine(std::string& line);
@@ -61,10 +62,13 @@ private:
     Files& files_;
     std::uint32_t chunkSize_;
     FileCache* cache_;
-    const std::string* content_ = nullptr;  // the open file's bytes: in the cache, or in owned_
-    std::string owned_;
-    bool contentFailed_ = false;            // a read failed after the bytes of content_
-    std::size_t taken_ = 0;                 // bytes of content_ handed to the buffer
+    bool open_ = false;
+    const std::string* cached_ = nullptr;  // the file's bytes, when the cache holds them
+    OwnedFile file_;                       // else the file, until it is read to its end
+    std::string path_;
+    std::uint64_t taken_ = 0;              // bytes of the file handed to the buffer
+    bool readFailed_ = false;              // a read failed after the bytes handed out
+    bool fileEnded_ = false;
     std::vector<char> buffer_;
     std::size_t position_ = 0;
     std::size_t end_ = 0;         // end of the content in the buffer (a Ctrl-Z cuts it)

@@ -238,8 +238,12 @@ TEST(LineReader, ACacheKeepsFilesReadWholeAndOnlyThose) {
     windows.files.FailReadAt(broken, 5);
     FileCache cache;
     EXPECT_EQ(cache.Find(kPath), nullptr);
-    ASSERT_TRUE(LineReader(windows.files, LineReader::kDefaultChunk, &cache).Open(kPath));
-    EXPECT_GT(windows.files.readCalls, 0u);
+    LineReader first(windows.files, LineReader::kDefaultChunk, &cache);
+    ASSERT_TRUE(first.Open(kPath));
+    std::string line;
+    ASSERT_EQ(first.NextLine(line), LineRead::Line);
+    EXPECT_NE(cache.Find(kPath), nullptr) << "a file that fits a chunk is read to its end at once";
+    EXPECT_EQ(windows.files.OpenHandleCount(), 0) << "and closed";
     for (const std::uint32_t chunk : kChunkSizes) {
         LineReader reader(windows.files, chunk, &cache);
         for (int round = 0; round < 2; ++round) {
@@ -259,6 +263,11 @@ TEST(LineReader, ACacheKeepsFilesReadWholeAndOnlyThose) {
         EXPECT_EQ(*cache.Find(kPath), "one\r\ntwo\r\n");
         EXPECT_EQ(cache.Find(broken), nullptr);
     }
+    FileCache chunked;
+    LineReader reader(windows.files, 3, &chunked);
+    ASSERT_TRUE(reader.Open(kPath));
+    EXPECT_EQ(Show(ReadAll(reader).lines), "<one><two>");
+    EXPECT_EQ(chunked.Find(kPath), nullptr) << "a file longer than its first chunk is read as before, not kept";
 }
 
 TEST(LineReader, ReadsInLargeChunks) {
