@@ -121,11 +121,10 @@ int CopyFileCommand(Platform&, const Arguments& arguments) {
     return copied ? 0 : 1;
 }
 
-// Holds PATH open as a run of an updater writing its temporary file does (created anew, for writing, sharing
-// nothing) until the file SIGNAL exists (the test's word), then lets go; the file stays.
-int HoldFileCommand(Platform&, const Arguments& arguments) {
-    const HANDLE file = CreateFileA(arguments[0].c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+// Holds PATH open, sharing nothing, until the file SIGNAL exists (the test's word), then lets go.
+int HoldOpenUntilSignal(const Arguments& arguments, DWORD access, DWORD disposition) {
+    const HANDLE file = CreateFileA(arguments[0].c_str(), access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         std::printf("hold-failed: %lu\n", GetLastError());
         return 1;
@@ -138,21 +137,15 @@ int HoldFileCommand(Platform&, const Arguments& arguments) {
     return 0;
 }
 
-// Holds the existing file PATH open for reading, sharing nothing, as a program that is not Tilo (a backup, an
-// antivirus, a hung second copy) does, until the file STOP exists; then lets go.
+// Holds PATH as a run of an updater writing its temporary file does (created anew, for writing); the file stays.
+int HoldFileCommand(Platform&, const Arguments& arguments) {
+    return HoldOpenUntilSignal(arguments, GENERIC_WRITE, CREATE_ALWAYS);
+}
+
+// Holds the existing file PATH for reading, as a program that is not Tilo (a backup, an antivirus, a hung second
+// copy) does.
 int HoldUntilCommand(Platform&, const Arguments& arguments) {
-    const HANDLE file = CreateFileA(arguments[0].c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        std::printf("hold-failed: %lu\n", GetLastError());
-        return 1;
-    }
-    std::printf("holding\n");
-    std::fflush(stdout);
-    while (GetFileAttributesA(arguments[1].c_str()) == INVALID_FILE_ATTRIBUTES) Sleep(20);
-    CloseHandle(file);
-    std::printf("released\n");
-    return 0;
+    return HoldOpenUntilSignal(arguments, GENERIC_READ, OPEN_EXISTING);
 }
 
 // The language reader's scan as this build runs it: the width it takes, and whether every width the
