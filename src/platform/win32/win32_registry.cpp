@@ -16,6 +16,22 @@ std::wstring WideName(const std::string& name) { return std::wstring(name.begin(
 // The predefined roots are sign-extended 32-bit values (HKEY_CURRENT_USER is (HKEY)(LONG)0x80000001).
 HKEY RootHkey(RegistryRoot root) { return ToHkey(static_cast<std::uintptr_t>(static_cast<LONG>(root))); }
 
+// A value's bytes as stored: its size first, then the data (RegQueryValueExA or W, by the name's type).
+template <typename Query, typename Char>
+long QueryBytes(Query query, RegistryKey key, const Char* name, std::uint32_t& type, std::string& data) {
+    if (query == nullptr) return ERROR_PROC_NOT_FOUND;
+    DWORD valueType = 0;
+    DWORD size = 0;
+    LSTATUS status = query(ToHkey(key), name, nullptr, &valueType, nullptr, &size);
+    if (status == ERROR_SUCCESS) {
+        data.assign(size, '\0');
+        status = query(ToHkey(key), name, nullptr, &valueType, reinterpret_cast<BYTE*>(data.data()), &size);
+        data.resize(status == ERROR_SUCCESS ? size : 0);
+    }
+    type = valueType;
+    return status;
+}
+
 }  // namespace
 
 long Win32Registry::OpenKey(RegistryRoot root, const std::string& path, std::uint32_t access, RegistryKey& key) {
@@ -39,17 +55,7 @@ long Win32Registry::CreateKey(RegistryRoot root, const std::string& path, std::u
 
 long Win32Registry::QueryValue(RegistryKey key, const std::string& name, std::uint32_t& type, std::string& data) {
     static const auto query = AdvapiFunction<decltype(&::RegQueryValueExA)>("RegQueryValueExA");
-    if (query == nullptr) return ERROR_PROC_NOT_FOUND;
-    DWORD valueType = 0;
-    DWORD size = 0;
-    LSTATUS status = query(ToHkey(key), name.c_str(), nullptr, &valueType, nullptr, &size);
-    if (status == ERROR_SUCCESS) {
-        data.assign(size, '\0');
-        status = query(ToHkey(key), name.c_str(), nullptr, &valueType, reinterpret_cast<BYTE*>(data.data()), &size);
-        data.resize(status == ERROR_SUCCESS ? size : 0);
-    }
-    type = valueType;
-    return status;
+    return QueryBytes(query, key, name.c_str(), type, data);
 }
 
 long Win32Registry::SetDwordValue(RegistryKey key, const std::string& name, std::uint32_t value) {
@@ -62,18 +68,7 @@ long Win32Registry::SetDwordValue(RegistryKey key, const std::string& name, std:
 long Win32Registry::QueryWideValue(RegistryKey key, const std::string& name, std::uint32_t& type,
                                    std::string& data) {
     static const auto query = AdvapiFunction<decltype(&::RegQueryValueExW)>("RegQueryValueExW");
-    if (query == nullptr) return ERROR_PROC_NOT_FOUND;
-    const std::wstring wideName = WideName(name);
-    DWORD valueType = 0;
-    DWORD size = 0;
-    LSTATUS status = query(ToHkey(key), wideName.c_str(), nullptr, &valueType, nullptr, &size);
-    if (status == ERROR_SUCCESS) {
-        data.assign(size, '\0');
-        status = query(ToHkey(key), wideName.c_str(), nullptr, &valueType, reinterpret_cast<BYTE*>(data.data()), &size);
-        data.resize(status == ERROR_SUCCESS ? size : 0);
-    }
-    type = valueType;
-    return status;
+    return QueryBytes(query, key, WideName(name).c_str(), type, data);
 }
 
 long Win32Registry::SetWideValue(RegistryKey key, const std::string& name, std::uint32_t type,
