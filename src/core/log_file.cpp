@@ -15,7 +15,7 @@ constexpr std::uint32_t kLogShare = kFileShareRead | kFileShareWrite;
 constexpr std::uint32_t kLogFlags =
     kFileAttributeNormal | kFileFlagOpenReparsePoint | kSecuritySqosPresent | kSecurityIdentification;
 
-std::string TypeName(std::uint32_t type) {
+std::string FileTypeName(std::uint32_t type) {
     switch (type) {
     case kFileTypeChar: return "a character device";
     case kFileTypePipe: return "a pipe";
@@ -28,7 +28,7 @@ LogFileRefusal Check(Platform& platform, FileHandle file, bool existed, std::str
     Files& files = platform.files;
     const std::uint32_t type = files.Type(file);
     if (type != kFileTypeDisk) {
-        why = "it is " + TypeName(type) + ", not a file on a disk";
+        why = "it is " + FileTypeName(type) + ", not a file on a disk";
         return LogFileRefusal::NotADiskFile;
     }
     FileInformation information;

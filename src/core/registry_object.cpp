@@ -5,7 +5,7 @@
 namespace tilo {
 namespace {
 
-std::string TypeName(std::uint32_t type) {
+std::string ValueTypeName(std::uint32_t type) {
     switch (type) {
     case kRegBinary: return "REG_BINARY";
     case kRegDword: return "REG_DWORD";
@@ -59,7 +59,7 @@ std::string RegistryObject::ReadString(const std::string& name) {
     if (type != kRegSz && type != kRegExpandSz)
         throw RegistryError("The registry value \"" + name + "\" is not a text value.",
                             "Значение реестра \"" + name + "\" не является строкой.",
-                            KeyName() + ", value type " + TypeName(type));
+                            KeyName() + ", value type " + ValueTypeName(type));
     if (const auto end = data.find('\0'); end != std::string::npos) data.resize(end);
     return data;
 }

@@ -8,7 +8,6 @@
 namespace tilo {
 namespace {
 
-constexpr std::uint32_t kErrorBoxStyle = 0x200010;  // MB_ICONERROR | MB_SERVICE_NOTIFICATION
 constexpr std::uint16_t kLanguageRussianNeutral = 25;
 
 }  // namespace

@@ -15,6 +15,8 @@ inline const std::string kWindowsCurrentVersionPath = "Software\\Microsoft\\Wind
 inline const std::string kMakerPath = "Software\\Vesk's\\";
 // The captions of the hard-coded boxes; a language file replaces the Russian one with its "progname".
 inline constexpr char kCaptionEnglish[] = "Tilo update";
+// The style of every error box: it shows even on a desktop without the updater's window.
+inline constexpr std::uint32_t kErrorBoxStyle = 0x200010;  // MB_ICONERROR | MB_SERVICE_NOTIFICATION
 inline constexpr char kCaptionRussian[] = "Обновление программы \"Тило\"";
 
 // Where HostFolder came from, for the run log.

@@ -15,8 +15,6 @@ namespace {
 // that could then equal a lower-case letter.
 char FoldFor(char second) { return (second >= 'a' && second <= 'z') ? 0x20 : 0; }
 
-constexpr char kCtrlZ = 26;
-
 bool IsLoneCrOrCtrlZ(const char* data, std::size_t at, std::size_t end) {
     return data[at] == kCtrlZ || (data[at] == '\r' && (at + 1 == end || data[at + 1] != '\n'));
 }

@@ -7,6 +7,9 @@
 
 namespace tilo {
 
+// The byte that ends a language file's text wherever it stands.
+inline constexpr char kCtrlZ = 26;
+
 // True at a candidate: the prefix's first character stands at `at`, its second (A to Z in either case)
 // right after it, and its last `length` - 1 bytes later within the buffer. `lowerPrefix` has at least two
 // characters; its first and last are no letters.

@@ -11,7 +11,6 @@
 namespace tilo {
 namespace {
 
-constexpr std::uint32_t kErrorBoxStyle = 0x200010;  // MB_ICONERROR | MB_SERVICE_NOTIFICATION
 const std::string kLanguageFolder = "language\\";
 const std::string kCrLf = "\r\n";
 

@@ -10,8 +10,6 @@
 namespace tilo {
 namespace {
 
-constexpr char kCtrlZ = 26;
-
 // Appends [begin, end) to `line` without its CR bytes.
 void AppendWithoutCr(std::string& line, const char* begin, const char* end) {
     while (begin < end) {

@@ -25,32 +25,36 @@ private:
 
 }  // namespace
 
+// The exe is compiled as one unit with -fwhole-program: each of these stays visible to the runtime's objects that
+// call it.
+#define TILO_RUNTIME_REPLACEMENT __attribute__((externally_visible))
+
 namespace __gnu_cxx {
 
 // An exception that escapes where none may (a noexcept function, a destructor during unwinding) while the
 // program entry's own handler is not yet or no longer in place (src/update/escaped_fault.h): end at once with
 // the exit code of an unexpected error, 6, never through abort(), whose exit code 3 is the self-check's and
 // which may show the C runtime's own box.
-void __verbose_terminate_handler() { ::ExitProcess(6); }
+TILO_RUNTIME_REPLACEMENT void __verbose_terminate_handler() { ::ExitProcess(6); }
 
 }  // namespace __gnu_cxx
 
 namespace std {
 
-void __throw_bad_exception() { throw bad_exception(); }
-void __throw_bad_alloc() { throw bad_alloc(); }
-void __throw_bad_array_new_length() { throw bad_array_new_length(); }
-void __throw_bad_cast() { throw bad_cast(); }
-void __throw_bad_typeid() { throw bad_typeid(); }
-void __throw_logic_error(const char* text) { throw LibraryError(text); }
-void __throw_domain_error(const char* text) { throw LibraryError(text); }
-void __throw_invalid_argument(const char* text) { throw LibraryError(text); }
-void __throw_length_error(const char* text) { throw LibraryError(text); }
-void __throw_out_of_range(const char* text) { throw LibraryError(text); }
-void __throw_out_of_range_fmt(const char* format, ...) { throw LibraryError(format); }
-void __throw_runtime_error(const char* text) { throw LibraryError(text); }
-void __throw_range_error(const char* text) { throw LibraryError(text); }
-void __throw_overflow_error(const char* text) { throw LibraryError(text); }
-void __throw_underflow_error(const char* text) { throw LibraryError(text); }
+TILO_RUNTIME_REPLACEMENT void __throw_bad_exception() { throw bad_exception(); }
+TILO_RUNTIME_REPLACEMENT void __throw_bad_alloc() { throw bad_alloc(); }
+TILO_RUNTIME_REPLACEMENT void __throw_bad_array_new_length() { throw bad_array_new_length(); }
+TILO_RUNTIME_REPLACEMENT void __throw_bad_cast() { throw bad_cast(); }
+TILO_RUNTIME_REPLACEMENT void __throw_bad_typeid() { throw bad_typeid(); }
+TILO_RUNTIME_REPLACEMENT void __throw_logic_error(const char* text) { throw LibraryError(text); }
+TILO_RUNTIME_REPLACEMENT void __throw_domain_error(const char* text) { throw LibraryError(text); }
+TILO_RUNTIME_REPLACEMENT void __throw_invalid_argument(const char* text) { throw LibraryError(text); }
+TILO_RUNTIME_REPLACEMENT void __throw_length_error(const char* text) { throw LibraryError(text); }
+TILO_RUNTIME_REPLACEMENT void __throw_out_of_range(const char* text) { throw LibraryError(text); }
+TILO_RUNTIME_REPLACEMENT void __throw_out_of_range_fmt(const char* format, ...) { throw LibraryError(format); }
+TILO_RUNTIME_REPLACEMENT void __throw_runtime_error(const char* text) { throw LibraryError(text); }
+TILO_RUNTIME_REPLACEMENT void __throw_range_error(const char* text) { throw LibraryError(text); }
+TILO_RUNTIME_REPLACEMENT void __throw_overflow_error(const char* text) { throw LibraryError(text); }
+TILO_RUNTIME_REPLACEMENT void __throw_underflow_error(const char* text) { throw LibraryError(text); }
 
 }  // namespace std

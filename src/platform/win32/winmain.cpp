@@ -19,7 +19,8 @@ void HardenDllLoading() {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+// Visible to the C runtime's start-up code although the exe is compiled as one unit with -fwhole-program.
+__attribute__((externally_visible)) int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     HardenDllLoading();
     tilo::win32::Win32Platform windows;
     return tilo::RunProgramEntry(windows.platform);
