@@ -1,5 +1,7 @@
 #include "lang/candidate_scan.h"
 
+#include <atomic>
+
 #include "platform/processor_features.h"
 
 // On x86 the scan uses SSE2, or AVX2, where the processor has them (asked at run time): the 32-bit Windows
@@ -96,14 +98,10 @@ bool ScanWidthAvailable(ScanWidth width) {
     case ScanWidth::Bytes:
         return true;
 #if defined(TILO_X86)
-    case ScanWidth::Sse2: {
-        static const bool sse2 = ProcessorHasSse2();
-        return sse2;
-    }
-    case ScanWidth::Avx2: {
-        static const bool avx2 = ProcessorAndSystemHaveAvx2();
-        return avx2;
-    }
+    case ScanWidth::Sse2:
+        return ProcessorHasSse2();
+    case ScanWidth::Avx2:
+        return ProcessorAndSystemHaveAvx2();
 #else
     case ScanWidth::Sse2:
     case ScanWidth::Avx2:
@@ -129,10 +127,18 @@ std::size_t FirstEventScanning(ScanWidth width, const char* data, std::size_t fr
 }
 
 ScanWidth ReaderScanWidth() {
-    static const ScanWidth widest = ScanWidthAvailable(ScanWidth::Avx2)   ? ScanWidth::Avx2
-                                    : ScanWidthAvailable(ScanWidth::Sse2) ? ScanWidth::Sse2
-                                                                          : ScanWidth::Bytes;
-    return widest;
+    // The processor is asked once (cpuid is slow in a virtual machine), and the answer kept as the width plus
+    // one: a static that needs no guard, as threads that race find the same answer.
+    static std::atomic<int> widestPlusOne{0};
+    int known = widestPlusOne.load(std::memory_order_relaxed);
+    if (known == 0) {
+        const ScanWidth widest = ScanWidthAvailable(ScanWidth::Avx2)   ? ScanWidth::Avx2
+                                 : ScanWidthAvailable(ScanWidth::Sse2) ? ScanWidth::Sse2
+                                                                       : ScanWidth::Bytes;
+        known = static_cast<int>(widest) + 1;
+        widestPlusOne.store(known, std::memory_order_relaxed);
+    }
+    return static_cast<ScanWidth>(known - 1);
 }
 
 std::size_t FirstEvent(const char* data, std::size_t from, std::size_t end, std::string_view lowerPrefix) {

@@ -114,8 +114,7 @@ TILO_ALIGNED_ENTRY TILO_SHA_TARGET void Hash(const std::vector<std::span<const s
 }  // namespace
 
 bool Sha256WithProcessor(const std::vector<std::span<const std::uint8_t>>& pieces, Sha256Digest& digest) {
-    static const bool available = ProcessorHasSha256();
-    if (!available) return false;
+    if (!ProcessorHasSha256()) return false;
     Hash(pieces, digest);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "update/escaped_fault.h"
 
 #include <atomic>
+#include <cxxabi.h>
 #include <new>
 
 #include "core/shared_state.h"
@@ -15,12 +16,12 @@ std::atomic<EscapedFaultEnd*> active{nullptr};
 // another thread) ends the process at once instead of starting over.
 std::atomic_flag ending = ATOMIC_FLAG_INIT;
 
-// What the escaped exception says, where there is one.
+// What the escaped exception says, where there is one. std::terminate counts it as caught, so `throw;` raises it
+// again here (without std::exception_ptr, which would bring its own part of the C++ runtime into the exe).
 std::string Description() {
-    const std::exception_ptr escaped = std::current_exception();
-    if (!escaped) return "no exception (std::terminate was called)";
+    if (abi::__cxa_current_exception_type() == nullptr) return "no exception (std::terminate was called)";
     try {
-        std::rethrow_exception(escaped);
+        throw;
     } catch (const std::bad_alloc&) {
         return "out of memory";
     } catch (const std::exception& error) {

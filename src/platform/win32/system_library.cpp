@@ -1,5 +1,7 @@
 #include "platform/win32/system_library.h"
 
+#include <cstring>
+
 namespace tilo::win32 {
 
 HMODULE LoadSystemLibrary(const char* dll) {
@@ -10,6 +12,14 @@ HMODULE LoadSystemLibrary(const char* dll) {
     const std::string folder = SystemFolder();
     if (folder.empty()) return nullptr;
     return ::LoadLibraryA((folder + "\\" + dll).c_str());
+}
+
+FARPROC SystemProcedure(const char* dll, const char* name) {
+    if (std::strcmp(dll, "advapi32.dll") == 0)
+        if (const HMODULE kernelBase = ::GetModuleHandleA("kernelbase.dll"))
+            if (const FARPROC address = ::GetProcAddress(kernelBase, name)) return address;
+    const HMODULE module = LoadSystemLibrary(dll);
+    return module != nullptr ? ::GetProcAddress(module, name) : nullptr;
 }
 
 std::string SystemFolder() {

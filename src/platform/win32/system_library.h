@@ -1,6 +1,7 @@
 #pragma once
 // System DLLs that only some runs need (user32 for a box, shell32 or ole32 for starting the host, ...): loaded
 // on first use, from the system folder only, so that a run that never needs them never maps them.
+#include <atomic>
 #include <string>
 
 #include "platform/win32/windows_api.h"
@@ -13,25 +14,47 @@ std::string SystemFolder();
 // The module of a system DLL: the one already mapped, else loaded from the system folder; nullptr on failure.
 HMODULE LoadSystemLibrary(const char* dll);
 
-// A function of a system DLL; nullptr when the DLL or the function is missing. Callers keep the result in a
-// function-local static, so each function is looked up once.
+// The address of a function of a system DLL; nullptr when the DLL or the function is missing. advapi32's
+// functions (registry, token, CryptoAPI) come from kernelbase where it has them: Windows 8 and later, and Wine,
+// keep the registry and token functions there, in a DLL that every process has mapped, so a silent run never
+// maps advapi32 (under Wine it brings two more DLLs, about 3 ms of the start). Elsewhere, or for a function that
+// kernelbase lacks, advapi32 is loaded on first use, from the system folder.
+FARPROC SystemProcedure(const char* dll, const char* name);
+
 template <typename Function>
 Function SystemFunction(const char* dll, const char* name) {
-    const HMODULE module = LoadSystemLibrary(dll);
-    if (module == nullptr) return nullptr;
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(SystemProcedure(dll, name)));
 }
 
-// A function of advapi32 (registry, token, CryptoAPI). Windows 8 and later, and Wine, keep the registry and
-// token functions in kernelbase, which every process has mapped: taken from there, a silent run never maps
-// advapi32 (under Wine it brings two more DLLs, about 3 ms of the start). Elsewhere, or for a function that
-// kernelbase lacks, advapi32 is loaded on first use, from the system folder. nullptr when neither has it.
 template <typename Function>
 Function AdvapiFunction(const char* name) {
-    if (const HMODULE kernelBase = ::GetModuleHandleA("kernelbase.dll"))
-        if (const FARPROC address = ::GetProcAddress(kernelBase, name))
-            return reinterpret_cast<Function>(reinterpret_cast<void*>(address));
     return SystemFunction<Function>("advapi32.dll", name);
 }
+
+// A function of a system DLL that is looked up on its first use and kept: a function-local
+// `static LazyFunction<decltype(&::FindWindowA)> findWindow{"user32.dll", "FindWindowA"};` is then called, or
+// compared with nullptr, as the function itself. Initialised at compile time, such a static needs none of the
+// C++ runtime's guard code; threads that race look up the same address.
+template <typename Function>
+class LazyFunction {
+public:
+    constexpr LazyFunction(const char* dll, const char* name) : dll_(dll), name_(name) {}
+    LazyFunction(const LazyFunction&) = delete;
+    LazyFunction& operator=(const LazyFunction&) = delete;
+
+    operator Function() {
+        Function function = function_.load(std::memory_order_relaxed);
+        if (function == nullptr) {
+            function = SystemFunction<Function>(dll_, name_);
+            function_.store(function, std::memory_order_relaxed);
+        }
+        return function;
+    }
+
+private:
+    const char* dll_;
+    const char* name_;
+    std::atomic<Function> function_{nullptr};
+};
 
 }  // namespace tilo::win32

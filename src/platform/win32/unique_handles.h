@@ -65,7 +65,7 @@ struct CryptProviderTraits {
     static Type Empty() { return 0; }
     static bool IsValid(Type provider) { return provider != 0; }
     static void Close(Type provider) {
-        static const auto release = AdvapiFunction<decltype(&::CryptReleaseContext)>("CryptReleaseContext");
+        static LazyFunction<decltype(&::CryptReleaseContext)> release{"advapi32.dll", "CryptReleaseContext"};
         if (release != nullptr) release(provider, 0);
     }
 };
@@ -75,7 +75,7 @@ struct CryptHashTraits {
     static Type Empty() { return 0; }
     static bool IsValid(Type hash) { return hash != 0; }
     static void Close(Type hash) {
-        static const auto destroy = AdvapiFunction<decltype(&::CryptDestroyHash)>("CryptDestroyHash");
+        static LazyFunction<decltype(&::CryptDestroyHash)> destroy{"advapi32.dll", "CryptDestroyHash"};
         if (destroy != nullptr) destroy(hash);
     }
 };

@@ -30,12 +30,12 @@ constexpr GUID kSidTopLevelBrowser = {0x4C96BE40, 0x915C, 0x11CF, {0x99, 0xD3, 0
 class ComApartment {
 public:
     ComApartment() {
-        static const auto initialize = SystemFunction<CoInitializeExFunction>("ole32.dll", "CoInitializeEx");
+        static LazyFunction<CoInitializeExFunction> initialize{"ole32.dll", "CoInitializeEx"};
         result_ = initialize != nullptr ? initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)
                                         : HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
     }
     ~ComApartment() {
-        static const auto uninitialize = SystemFunction<CoUninitializeFunction>("ole32.dll", "CoUninitialize");
+        static LazyFunction<CoUninitializeFunction> uninitialize{"ole32.dll", "CoUninitialize"};
         if (SUCCEEDED(result_) && uninitialize != nullptr) uninitialize();
     }
     ComApartment(const ComApartment&) = delete;
@@ -51,7 +51,7 @@ class OwnedVariant {
 public:
     OwnedVariant() { value_.vt = VT_EMPTY; }
     ~OwnedVariant() {
-        static const auto clear = SystemFunction<VariantClearFunction>("oleaut32.dll", "VariantClear");
+        static LazyFunction<VariantClearFunction> clear{"oleaut32.dll", "VariantClear"};
         if (clear != nullptr) clear(&value_);
     }
     OwnedVariant(const OwnedVariant&) = delete;
@@ -59,7 +59,7 @@ public:
 
     // An ANSI text as a BSTR; false when it cannot be made.
     bool SetText(const std::string& text) {
-        static const auto allocate = SystemFunction<SysAllocStringFunction>("oleaut32.dll", "SysAllocString");
+        static LazyFunction<SysAllocStringFunction> allocate{"oleaut32.dll", "SysAllocString"};
         if (allocate == nullptr) return false;
         const std::wstring wide = Widen(text, CP_ACP);
         if (wide.empty() && !text.empty()) return false;
@@ -82,7 +82,7 @@ private:
 
 // The desktop window's view through the shell's list of windows, and the shell object behind it.
 ShellStartResult DesktopShellDispatch(ComPtr<IShellDispatch2>& shell) {
-    static const auto create = SystemFunction<CoCreateInstanceFunction>("ole32.dll", "CoCreateInstance");
+    static LazyFunction<CoCreateInstanceFunction> create{"ole32.dll", "CoCreateInstance"};
     if (create == nullptr) return {ShellStep::ShellWindows, HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND)};
     ComPtr<IShellWindows> windows;
     HRESULT result = create(kClsidShellWindows, nullptr, CLSCTX_LOCAL_SERVER, __uuidof(IShellWindows),

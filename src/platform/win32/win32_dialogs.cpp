@@ -6,14 +6,14 @@
 namespace tilo::win32 {
 
 int Win32Dialogs::MessageBoxA(const std::string& text, const std::string& caption, std::uint32_t style) {
-    static const auto messageBox = SystemFunction<decltype(&::MessageBoxA)>("user32.dll", "MessageBoxA");
+    static LazyFunction<decltype(&::MessageBoxA)> messageBox{"user32.dll", "MessageBoxA"};
     if (messageBox == nullptr) return 0;  // as a box that could not be shown
     return messageBox(nullptr, text.c_str(), caption.c_str(), style);
 }
 
 int Win32Dialogs::MessageBoxExA(const std::string& text, const std::string& caption, std::uint32_t style,
                                 std::uint16_t language) {
-    static const auto messageBox = SystemFunction<decltype(&::MessageBoxExA)>("user32.dll", "MessageBoxExA");
+    static LazyFunction<decltype(&::MessageBoxExA)> messageBox{"user32.dll", "MessageBoxExA"};
     if (messageBox == nullptr) return 0;
     return messageBox(nullptr, text.c_str(), caption.c_str(), style, language);
 }

@@ -10,25 +10,22 @@ namespace tilo::win32 {
 namespace {
 
 struct BcryptFunctions {
-    decltype(&::BCryptOpenAlgorithmProvider) openAlgorithm =
-        SystemFunction<decltype(&::BCryptOpenAlgorithmProvider)>("bcrypt.dll", "BCryptOpenAlgorithmProvider");
-    decltype(&::BCryptCloseAlgorithmProvider) closeAlgorithm =
-        SystemFunction<decltype(&::BCryptCloseAlgorithmProvider)>("bcrypt.dll", "BCryptCloseAlgorithmProvider");
-    decltype(&::BCryptCreateHash) createHash =
-        SystemFunction<decltype(&::BCryptCreateHash)>("bcrypt.dll", "BCryptCreateHash");
-    decltype(&::BCryptHashData) hashData = SystemFunction<decltype(&::BCryptHashData)>("bcrypt.dll", "BCryptHashData");
-    decltype(&::BCryptFinishHash) finishHash =
-        SystemFunction<decltype(&::BCryptFinishHash)>("bcrypt.dll", "BCryptFinishHash");
-    decltype(&::BCryptDestroyHash) destroyHash =
-        SystemFunction<decltype(&::BCryptDestroyHash)>("bcrypt.dll", "BCryptDestroyHash");
+    LazyFunction<decltype(&::BCryptOpenAlgorithmProvider)> openAlgorithm{"bcrypt.dll", "BCryptOpenAlgorithmProvider"};
+    LazyFunction<decltype(&::BCryptCloseAlgorithmProvider)> closeAlgorithm{"bcrypt.dll",
+                                                                           "BCryptCloseAlgorithmProvider"};
+    LazyFunction<decltype(&::BCryptCreateHash)> createHash{"bcrypt.dll", "BCryptCreateHash"};
+    LazyFunction<decltype(&::BCryptHashData)> hashData{"bcrypt.dll", "BCryptHashData"};
+    LazyFunction<decltype(&::BCryptFinishHash)> finishHash{"bcrypt.dll", "BCryptFinishHash"};
+    LazyFunction<decltype(&::BCryptDestroyHash)> destroyHash{"bcrypt.dll", "BCryptDestroyHash"};
 
-    bool Complete() const {
-        return openAlgorithm && closeAlgorithm && createHash && hashData && finishHash && destroyHash;
+    bool Complete() {
+        return openAlgorithm != nullptr && closeAlgorithm != nullptr && createHash != nullptr && hashData != nullptr &&
+               finishHash != nullptr && destroyHash != nullptr;
     }
 };
 
-const BcryptFunctions& Bcrypt() {
-    static const BcryptFunctions functions;
+BcryptFunctions& Bcrypt() {
+    static BcryptFunctions functions;
     return functions;
 }
 
@@ -49,7 +46,7 @@ struct BcryptHashTraits {
 bool Succeeded(NTSTATUS status) { return status >= 0; }
 
 bool Sha256ThroughBcrypt(const std::vector<std::span<const std::uint8_t>>& pieces, Sha256Digest& digest) {
-    const BcryptFunctions& bcrypt = Bcrypt();
+    BcryptFunctions& bcrypt = Bcrypt();
     UniqueAny<BcryptAlgorithmTraits> algorithm;
     if (!Succeeded(bcrypt.openAlgorithm(algorithm.put(), BCRYPT_SHA256_ALGORITHM, nullptr, 0))) return false;
     UniqueAny<BcryptHashTraits> hash;  // destroyed before its algorithm is closed
@@ -62,10 +59,10 @@ bool Sha256ThroughBcrypt(const std::vector<std::span<const std::uint8_t>>& piece
 }
 
 bool Sha256ThroughCryptoApi(const std::vector<std::span<const std::uint8_t>>& pieces, Sha256Digest& digest) {
-    static const auto acquire = AdvapiFunction<decltype(&::CryptAcquireContextA)>("CryptAcquireContextA");
-    static const auto createHash = AdvapiFunction<decltype(&::CryptCreateHash)>("CryptCreateHash");
-    static const auto hashData = AdvapiFunction<decltype(&::CryptHashData)>("CryptHashData");
-    static const auto hashParam = AdvapiFunction<decltype(&::CryptGetHashParam)>("CryptGetHashParam");
+    static LazyFunction<decltype(&::CryptAcquireContextA)> acquire{"advapi32.dll", "CryptAcquireContextA"};
+    static LazyFunction<decltype(&::CryptCreateHash)> createHash{"advapi32.dll", "CryptCreateHash"};
+    static LazyFunction<decltype(&::CryptHashData)> hashData{"advapi32.dll", "CryptHashData"};
+    static LazyFunction<decltype(&::CryptGetHashParam)> hashParam{"advapi32.dll", "CryptGetHashParam"};
     if (acquire == nullptr || createHash == nullptr || hashData == nullptr || hashParam == nullptr) return false;
     UniqueCryptProvider provider;
     if (!acquire(provider.put(), nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) return false;

@@ -24,12 +24,12 @@ constexpr char kRestartManager[] = "rstrtmgr.dll";
 class RestartManagerSession {
 public:
     RestartManagerSession() {
-        static const auto start = SystemFunction<RmStartSessionFunction>(kRestartManager, "RmStartSession");
+        static LazyFunction<RmStartSessionFunction> start{kRestartManager, "RmStartSession"};
         WCHAR key[CCH_RM_SESSION_KEY + 1] = {};
         result_ = start != nullptr ? start(&handle_, 0, key) : ERROR_PROC_NOT_FOUND;
     }
     ~RestartManagerSession() {
-        static const auto end = SystemFunction<RmEndSessionFunction>(kRestartManager, "RmEndSession");
+        static LazyFunction<RmEndSessionFunction> end{kRestartManager, "RmEndSession"};
         if (result_ == ERROR_SUCCESS && end != nullptr) end(handle_);
     }
     RestartManagerSession(const RestartManagerSession&) = delete;
@@ -44,7 +44,7 @@ private:
 
 // The image of the process, when it is still the one the Restart Manager named (a process id may be reused).
 std::string ImageOf(const RM_UNIQUE_PROCESS& process) {
-    static const auto imageName = KernelFunction<QueryFullProcessImageNameFunction>("QueryFullProcessImageNameA");
+    static LazyFunction<QueryFullProcessImageNameFunction> imageName{"kernel32.dll", "QueryFullProcessImageNameA"};
     if (imageName == nullptr) return {};
     const UniqueHandle handle(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process.dwProcessId));
     FILETIME created{}, exited{}, kernel{}, user{};
@@ -59,9 +59,8 @@ std::string ImageOf(const RM_UNIQUE_PROCESS& process) {
 }  // namespace
 
 std::uint32_t Win32Processes::ListFileHolders(const std::string& path, std::vector<FileHolder>& holders) {
-    static const auto registerResources =
-        SystemFunction<RmRegisterResourcesFunction>(kRestartManager, "RmRegisterResources");
-    static const auto getList = SystemFunction<RmGetListFunction>(kRestartManager, "RmGetList");
+    static LazyFunction<RmRegisterResourcesFunction> registerResources{kRestartManager, "RmRegisterResources"};
+    static LazyFunction<RmGetListFunction> getList{kRestartManager, "RmGetList"};
     holders.clear();
     const RestartManagerSession session;
     if (session.Result() != ERROR_SUCCESS) return session.Result();

@@ -96,7 +96,7 @@ bool Win32Files::Information(FileHandle file, FileInformation& information) {
 }
 
 std::string Win32Files::OwnerSid(FileHandle file) {
-    static const auto securityInfo = AdvapiFunction<decltype(&::GetSecurityInfo)>("GetSecurityInfo");
+    static LazyFunction<decltype(&::GetSecurityInfo)> securityInfo{"advapi32.dll", "GetSecurityInfo"};
     if (securityInfo == nullptr) return {};
     PSID owner = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;

@@ -136,7 +136,7 @@ void Win32Processes::OemToChar(std::string& text) {
 
 std::intptr_t Win32Processes::ShellExecute(const std::string& verb, const std::string& file,
                                            const std::string& parameters, const std::string& directory, int show) {
-    static const auto shellExecute = SystemFunction<decltype(&::ShellExecuteA)>("shell32.dll", "ShellExecuteA");
+    static LazyFunction<decltype(&::ShellExecuteA)> shellExecute{"shell32.dll", "ShellExecuteA"};
     if (shellExecute == nullptr) return SE_ERR_DLLNOTFOUND;
     return reinterpret_cast<std::intptr_t>(
         shellExecute(nullptr, verb.c_str(), file.c_str(), parameters.c_str(), directory.c_str(), show));

@@ -35,7 +35,7 @@ long QueryBytes(Query query, RegistryKey key, const Char* name, std::uint32_t& t
 }  // namespace
 
 long Win32Registry::OpenKey(RegistryRoot root, const std::string& path, std::uint32_t access, RegistryKey& key) {
-    static const auto open = AdvapiFunction<decltype(&::RegOpenKeyExA)>("RegOpenKeyExA");
+    static LazyFunction<decltype(&::RegOpenKeyExA)> open{"advapi32.dll", "RegOpenKeyExA"};
     if (open == nullptr) return ERROR_PROC_NOT_FOUND;
     HKEY opened = nullptr;
     const LSTATUS status = open(RootHkey(root), path.c_str(), 0, access, &opened);
@@ -44,7 +44,7 @@ long Win32Registry::OpenKey(RegistryRoot root, const std::string& path, std::uin
 }
 
 long Win32Registry::CreateKey(RegistryRoot root, const std::string& path, std::uint32_t access, RegistryKey& key) {
-    static const auto create = AdvapiFunction<decltype(&::RegCreateKeyExA)>("RegCreateKeyExA");
+    static LazyFunction<decltype(&::RegCreateKeyExA)> create{"advapi32.dll", "RegCreateKeyExA"};
     if (create == nullptr) return ERROR_PROC_NOT_FOUND;
     HKEY created = nullptr;
     const LSTATUS status = create(RootHkey(root), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr,
@@ -54,12 +54,12 @@ long Win32Registry::CreateKey(RegistryRoot root, const std::string& path, std::u
 }
 
 long Win32Registry::QueryValue(RegistryKey key, const std::string& name, std::uint32_t& type, std::string& data) {
-    static const auto query = AdvapiFunction<decltype(&::RegQueryValueExA)>("RegQueryValueExA");
-    return QueryBytes(query, key, name.c_str(), type, data);
+    static LazyFunction<decltype(&::RegQueryValueExA)> query{"advapi32.dll", "RegQueryValueExA"};
+    return QueryBytes(static_cast<decltype(&::RegQueryValueExA)>(query), key, name.c_str(), type, data);
 }
 
 long Win32Registry::SetDwordValue(RegistryKey key, const std::string& name, std::uint32_t value) {
-    static const auto set = AdvapiFunction<decltype(&::RegSetValueExA)>("RegSetValueExA");
+    static LazyFunction<decltype(&::RegSetValueExA)> set{"advapi32.dll", "RegSetValueExA"};
     if (set == nullptr) return ERROR_PROC_NOT_FOUND;
     const DWORD data = value;
     return set(ToHkey(key), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
@@ -67,26 +67,26 @@ long Win32Registry::SetDwordValue(RegistryKey key, const std::string& name, std:
 
 long Win32Registry::QueryWideValue(RegistryKey key, const std::string& name, std::uint32_t& type,
                                    std::string& data) {
-    static const auto query = AdvapiFunction<decltype(&::RegQueryValueExW)>("RegQueryValueExW");
-    return QueryBytes(query, key, WideName(name).c_str(), type, data);
+    static LazyFunction<decltype(&::RegQueryValueExW)> query{"advapi32.dll", "RegQueryValueExW"};
+    return QueryBytes(static_cast<decltype(&::RegQueryValueExW)>(query), key, WideName(name).c_str(), type, data);
 }
 
 long Win32Registry::SetWideValue(RegistryKey key, const std::string& name, std::uint32_t type,
                                  const std::string& data) {
-    static const auto set = AdvapiFunction<decltype(&::RegSetValueExW)>("RegSetValueExW");
+    static LazyFunction<decltype(&::RegSetValueExW)> set{"advapi32.dll", "RegSetValueExW"};
     if (set == nullptr) return ERROR_PROC_NOT_FOUND;
     return set(ToHkey(key), WideName(name).c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
                static_cast<DWORD>(data.size()));
 }
 
 long Win32Registry::DeleteValue(RegistryKey key, const std::string& name) {
-    static const auto remove = AdvapiFunction<decltype(&::RegDeleteValueA)>("RegDeleteValueA");
+    static LazyFunction<decltype(&::RegDeleteValueA)> remove{"advapi32.dll", "RegDeleteValueA"};
     if (remove == nullptr) return ERROR_PROC_NOT_FOUND;
     return remove(ToHkey(key), name.c_str());
 }
 
 void Win32Registry::CloseKey(RegistryKey key) {
-    static const auto close = AdvapiFunction<decltype(&::RegCloseKey)>("RegCloseKey");
+    static LazyFunction<decltype(&::RegCloseKey)> close{"advapi32.dll", "RegCloseKey"};
     if (close != nullptr) close(ToHkey(key));
 }
 

@@ -12,8 +12,7 @@ namespace tilo::win32 {
 
 void TokenEnvironmentTraits::Close(Type block) {
     using DestroyEnvironmentBlockFunction = BOOL(WINAPI*)(LPVOID);
-    static const auto destroy =
-        SystemFunction<DestroyEnvironmentBlockFunction>("userenv.dll", "DestroyEnvironmentBlock");
+    static LazyFunction<DestroyEnvironmentBlockFunction> destroy{"userenv.dll", "DestroyEnvironmentBlock"};
     if (destroy != nullptr) destroy(block);
 }
 
@@ -35,10 +34,8 @@ std::string Win32Session::StartupDesktop() {
 bool Win32Session::WindowStationFlags(std::uint32_t& flags) {
     using GetProcessWindowStationFunction = HWINSTA(WINAPI*)();
     using GetUserObjectInformationFunction = BOOL(WINAPI*)(HANDLE, int, PVOID, DWORD, LPDWORD);
-    static const auto station =
-        SystemFunction<GetProcessWindowStationFunction>("user32.dll", "GetProcessWindowStation");
-    static const auto information =
-        SystemFunction<GetUserObjectInformationFunction>("user32.dll", "GetUserObjectInformationA");
+    static LazyFunction<GetProcessWindowStationFunction> station{"user32.dll", "GetProcessWindowStation"};
+    static LazyFunction<GetUserObjectInformationFunction> information{"user32.dll", "GetUserObjectInformationA"};
     if (station == nullptr || information == nullptr) return false;
     const HWINSTA current = station();  // not to be closed
     USEROBJECTFLAGS objectFlags{};
@@ -50,8 +47,8 @@ bool Win32Session::WindowStationFlags(std::uint32_t& flags) {
 
 bool Win32Session::IsUserAnAdmin() {
     // What shell32's IsUserAnAdmin documents itself to be: the token is a member of the Administrators group.
-    static const auto makeSid = AdvapiFunction<decltype(&::CreateWellKnownSid)>("CreateWellKnownSid");
-    static const auto isMember = AdvapiFunction<decltype(&::CheckTokenMembership)>("CheckTokenMembership");
+    static LazyFunction<decltype(&::CreateWellKnownSid)> makeSid{"advapi32.dll", "CreateWellKnownSid"};
+    static LazyFunction<decltype(&::CheckTokenMembership)> isMember{"advapi32.dll", "CheckTokenMembership"};
     BYTE administrators[SECURITY_MAX_SID_SIZE];
     DWORD size = sizeof administrators;
     BOOL member = FALSE;
@@ -61,8 +58,8 @@ bool Win32Session::IsUserAnAdmin() {
 }
 
 bool Win32Session::TokenIsElevated() {
-    static const auto openToken = AdvapiFunction<decltype(&::OpenProcessToken)>("OpenProcessToken");
-    static const auto tokenInformation = AdvapiFunction<decltype(&::GetTokenInformation)>("GetTokenInformation");
+    static LazyFunction<decltype(&::OpenProcessToken)> openToken{"advapi32.dll", "OpenProcessToken"};
+    static LazyFunction<decltype(&::GetTokenInformation)> tokenInformation{"advapi32.dll", "GetTokenInformation"};
     UniqueHandle token;
     if (openToken == nullptr || tokenInformation == nullptr ||
         !openToken(::GetCurrentProcess(), TOKEN_QUERY, token.put()))
@@ -74,7 +71,7 @@ bool Win32Session::TokenIsElevated() {
 }
 
 std::string SidText(void* sid) {
-    static const auto convert = AdvapiFunction<decltype(&::ConvertSidToStringSidA)>("ConvertSidToStringSidA");
+    static LazyFunction<decltype(&::ConvertSidToStringSidA)> convert{"advapi32.dll", "ConvertSidToStringSidA"};
     LPSTR text = nullptr;
     if (sid == nullptr || convert == nullptr || !convert(sid, &text)) return {};
     std::string result = text;
@@ -83,8 +80,8 @@ std::string SidText(void* sid) {
 }
 
 std::string Win32Session::TokenUserSid() {
-    static const auto openToken = AdvapiFunction<decltype(&::OpenProcessToken)>("OpenProcessToken");
-    static const auto tokenInformation = AdvapiFunction<decltype(&::GetTokenInformation)>("GetTokenInformation");
+    static LazyFunction<decltype(&::OpenProcessToken)> openToken{"advapi32.dll", "OpenProcessToken"};
+    static LazyFunction<decltype(&::GetTokenInformation)> tokenInformation{"advapi32.dll", "GetTokenInformation"};
     UniqueHandle token;
     if (openToken == nullptr || tokenInformation == nullptr ||
         !openToken(::GetCurrentProcess(), TOKEN_QUERY, token.put()))
@@ -107,10 +104,9 @@ std::uint32_t Win32Session::StartAsSessionUser(std::uint32_t session, const std:
                                                const std::string& desktop, int show) {
     using WTSQueryUserTokenFunction = BOOL(WINAPI*)(ULONG, PHANDLE);
     using CreateEnvironmentBlockFunction = BOOL(WINAPI*)(LPVOID*, HANDLE, BOOL);
-    static const auto queryToken = SystemFunction<WTSQueryUserTokenFunction>("wtsapi32.dll", "WTSQueryUserToken");
-    static const auto makeEnvironment =
-        SystemFunction<CreateEnvironmentBlockFunction>("userenv.dll", "CreateEnvironmentBlock");
-    static const auto startAsUser = AdvapiFunction<decltype(&::CreateProcessAsUserA)>("CreateProcessAsUserA");
+    static LazyFunction<WTSQueryUserTokenFunction> queryToken{"wtsapi32.dll", "WTSQueryUserToken"};
+    static LazyFunction<CreateEnvironmentBlockFunction> makeEnvironment{"userenv.dll", "CreateEnvironmentBlock"};
+    static LazyFunction<decltype(&::CreateProcessAsUserA)> startAsUser{"advapi32.dll", "CreateProcessAsUserA"};
     if (queryToken == nullptr || makeEnvironment == nullptr || startAsUser == nullptr) return ERROR_PROC_NOT_FOUND;
 
     UniqueHandle token;
