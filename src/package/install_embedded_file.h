@@ -1,9 +1,9 @@
 #pragma once
 // Writing the carried package to its place in the host folder, never leaving a half-written file.
 #include <cstdint>
-#include <functional>
 #include <string>
 
+#include "core/function_ref.h"
 #include "core/shared_state.h"
 
 namespace tilo {
@@ -26,7 +26,7 @@ struct InstallResult {
 
 // Told of each replacement refused while someone may hold the target (its number and the Windows error), before
 // the pause that follows it.
-using RefusedReplacement = std::function<void(int attempt, std::uint32_t error)>;
+using RefusedReplacement = FunctionRef<void(int attempt, std::uint32_t error)>;
 
 // Writes the resource `name` of type `type` to `targetPath`. A failure has shown its error box (with the path)
 // and left any old target as it was; a target held with WhenHeld::KeepBeside has not: the caller finishes.

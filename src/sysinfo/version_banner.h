@@ -1,25 +1,25 @@
 #pragma once
 // The version banner that the command interpreter's "ver" prints, and the family words read out of it
 // where the reported version numbers cannot tell releases apart.
-#include <functional>
 #include <optional>
 #include <string>
-#include <utility>
+
+#include "core/function_ref.h"
 
 namespace tilo::edition {
 
 // The banner, fetched on first use only. Running the command interpreter is the slowest step of start-up,
-// so it happens only where a family word really depends on the banner.
+// so it happens only where a family word really depends on the banner. `fetch` outlives the banner.
 class VersionBanner {
 public:
-    explicit VersionBanner(std::function<std::string()> fetch) : fetch_(std::move(fetch)) {}
+    explicit VersionBanner(FunctionRef<std::string()> fetch) : fetch_(fetch) {}
     const std::string& Text() {
         if (!text_) text_ = fetch_();
         return *text_;
     }
 
 private:
-    std::function<std::string()> fetch_;
+    FunctionRef<std::string()> fetch_;
     std::optional<std::string> text_;
 };
 

@@ -27,7 +27,8 @@ void DescribeNt(Platform& platform, const SystemFacts& facts, WindowsEdition& ed
     if (productName) {
         edition.description = *productName;
     } else {
-        VersionBanner banner([&] { return RunConsoleCommand(platform, "ver"); });
+        const auto runVer = [&] { return RunConsoleCommand(platform, "ver"); };
+        VersionBanner banner(runVer);
         edition.description += NtFamilyWord(facts, platform.system, banner);
     }
 
