@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """The largest contributors to a MinGW executable, read from its GNU ld link map (-Wl,-Map): the bytes that
-each input object (an archive member counts by itself) places into the file's sections, largest first.
+each input object (an archive member counts by itself) places into the file's sections, largest first; then,
+as the program is compiled with a section for each function, the largest functions of its own code (demangled
+where c++filt is at hand).
 
-    link_map_sizes.py MAP [COUNT]     (default: the ten largest)
+    link_map_sizes.py MAP [COUNT]     (default: the ten largest of each)
 """
 import re
 import sys
+import shutil
+import subprocess
 from collections import defaultdict
 from pathlib import Path
 
@@ -24,8 +28,8 @@ def short_name(path):
     return Path(path).name
 
 
-def contributors(map_text):
-    sizes = defaultdict(int)
+def pieces(map_text):
+    """(output section, input section, object, size) of every piece that takes room in the file."""
     section, pending = None, None
     in_map = False
     for line in map_text.splitlines():
@@ -42,17 +46,42 @@ def contributors(map_text):
         if piece:
             pending = None
             if section in FILE_SECTIONS and int(piece.group(3), 16):
-                sizes[short_name(piece.group(4))] += int(piece.group(3), 16)
+                yield section, piece.group(1), short_name(piece.group(4)), int(piece.group(3), 16)
             continue
-        if re.match(r"^ \S+$", line):  # a long input section name: its figures follow on the next line
-            pending = True
+        long_name = re.match(r"^ (\S+)$", line)  # a long input section name: its figures follow on the next line
+        if long_name:
+            pending = long_name.group(1)
             continue
         wrapped = WRAPPED_PIECE.match(line)
         if pending and wrapped:
-            pending = None
             if section in FILE_SECTIONS and int(wrapped.group(2), 16):
-                sizes[short_name(wrapped.group(3))] += int(wrapped.group(2), 16)
+                yield section, pending, short_name(wrapped.group(3)), int(wrapped.group(2), 16)
+            pending = None
+
+
+def contributors(map_text):
+    sizes = defaultdict(int)
+    for _, _, name, size in pieces(map_text):
+        sizes[name] += size
     return sorted(sizes.items(), key=lambda item: -item[1])
+
+
+def own_functions(map_text):
+    """The program's own functions (from objects of our build, not the runtime's archives) by their code."""
+    sizes = defaultdict(int)
+    for section, piece, name, size in pieces(map_text):
+        if section == ".text" and piece.startswith(".text$") and not re.match(r"lib(gcc|stdc|mingw|msvcrt|kernel)", name):
+            sizes[piece[len(".text$"):]] += size
+    return sorted(sizes.items(), key=lambda item: -item[1])
+
+
+def demangled(names):
+    demangler = shutil.which("c++filt")
+    if not demangler or not names:
+        return names
+    result = subprocess.run([demangler], input="\n".join(names), capture_output=True, text=True, check=False)
+    lines = result.stdout.splitlines()
+    return lines if result.returncode == 0 and len(lines) == len(names) else names
 
 
 def main(arguments):
@@ -60,11 +89,18 @@ def main(arguments):
         print(__doc__, file=sys.stderr)
         return 2
     count = int(arguments[1]) if len(arguments) > 1 else 10
-    ranked = contributors(Path(arguments[0]).read_text(errors="replace"))
+    map_text = Path(arguments[0]).read_text(errors="replace")
+    ranked = contributors(map_text)
     total = sum(size for _, size in ranked)
     print(f"{total:,} bytes of code and data from {len(ranked)} objects; the {count} largest:")
     for name, size in ranked[:count]:
         print(f"  {size:9,}  {name}")
+    functions = own_functions(map_text)
+    code = sum(size for _, size in functions)
+    print(f"{code:,} bytes of code in {len(functions)} functions of the program's own; the {count} largest:")
+    largest = functions[:count]
+    for name, (_, size) in zip(demangled([name for name, _ in largest]), largest):
+        print(f"  {size:9,}  {name[:150]}")
     return 0
 
 
