@@ -6,7 +6,8 @@
   no window-system or shell DLL: user32, shell32 and the like are loaded on first use, from the system folder;
 - the manifest asks for administrator rights and Common Controls 6.0, and names no supported-OS list;
 - a version resource with the product name "Tilo update";
-- the package resource of type "3BS" and name "MAVU", byte for byte the package the build carried.
+- the package resource of type "3BS" and name "MAVU", byte for byte the package the build carried;
+- its unwind table under the section name that its own frame lookup looks for.
 
     check_exe.py [EXE [PACKAGE]]   (default: the windows build's tilo-update.exe and package.3bs)
 """
@@ -104,6 +105,10 @@ def check(exe, package):
     dlls = [dll.lower() for dll in image.imported_dlls()]
     expect(set(dlls) <= IMPORTED_DLLS, f"imports beyond {sorted(IMPORTED_DLLS)}: {sorted(set(dlls) - IMPORTED_DLLS)} "
            "(load them on first use instead)")
+
+    # The exe's own frame lookup (frame_lookup.cpp) finds its unwind table by this name in the section headers.
+    names = [name for name, _, _, _ in image.sections]
+    expect(".eh_fram" in names, f"no section header named \".eh_fram\" among {names}: exceptions could not be caught")
 
     resources = image.resources()
     manifests = [data for (kind, _), data in resources.items() if kind == RT_MANIFEST]

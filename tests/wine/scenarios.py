@@ -144,6 +144,20 @@ def oem_to_char(prefix):
                      (0, pages, "0"), f"{lang}: exit code, code pages, bytes that differ")
 
 
+@scenario("own-frame-lookup", "64")
+def own_frame_lookup(prefix):
+    # The exe finds its frame descriptions in its own unwind table instead of the runtime's registry: exceptions
+    # thrown through 50 frames, rethrown, thrown inside the C++ library and caught inside a destructor while
+    # another unwinds all arrive where they should, and one that leaves a noexcept function reaches the
+    # terminate handler, in a program linked as tilo-update.exe is.
+    run = prefix.run(winelib.UNWIND_CHECK)
+    print(run.stdout.strip().replace("\n", "; "))
+    expect_equal((run.code, fields(run.stdout)), (0, {name: "ok" for name in
+                 ("deep", "rethrown", "library", "nested", "lookup")}), "exit code and checks")
+    run = prefix.run(winelib.UNWIND_CHECK, ["terminate"])
+    expect_equal((run.code, run.stdout.strip()), (7, "terminated"), "an exception leaving a noexcept function")
+
+
 # ---------------------------------------------------------------------------------------------- the harness itself
 
 

@@ -30,6 +30,7 @@ CORE_DRIVER = TEST_PROGRAMS / "core-driver.exe"
 WRITE_BYTES = TEST_PROGRAMS / "write-bytes.exe"
 EXIT_CODE = TEST_PROGRAMS / "exit-code.exe"
 SAFE_WRITE = TEST_PROGRAMS / "safe-write.exe"
+UNWIND_CHECK = TEST_PROGRAMS / "unwind-check.exe"
 LANGUAGE_DIR = SOURCE_DIR / "demo" / "language"
 
 # Where the harness keeps its programs and scratch files inside a prefix.
@@ -620,6 +621,6 @@ def prefix(bits):
 
 
 def require_build():
-    for path in (UPDATER, BOXBOT, STAND_IN_HOST, CORE_DRIVER, CARRIED_PACKAGE):
+    for path in (UPDATER, BOXBOT, STAND_IN_HOST, CORE_DRIVER, UNWIND_CHECK, CARRIED_PACKAGE):
         if not path.exists():
             raise HarnessError(f"{path} is missing: build the windows preset first (make windows)")
