@@ -7,11 +7,24 @@ namespace {
 
 constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
+// "2026-12-12 09:05:07.042 [4711] ": the local time to the millisecond and the process id.
 std::string Stamp(SystemQueries& system) {
     const LocalTime now = system.Now();
-    return Digits(now.year, 10, 4) + "-" + Digits(now.month, 10, 2) + "-" + Digits(now.day, 10, 2) + " " +
-           Digits(now.hour, 10, 2) + ":" + Digits(now.minute, 10, 2) + ":" + Digits(now.second, 10, 2) + "." +
-           Digits(now.milliseconds, 10, 3) + " [" + Digits(system.ProcessId(), 10) + "] ";
+    const struct {
+        std::uint32_t value;
+        std::size_t width;
+        char after;
+    } fields[] = {{now.year, 4, '-'},   {now.month, 2, '-'},  {now.day, 2, ' '},          {now.hour, 2, ':'},
+                  {now.minute, 2, ':'}, {now.second, 2, '.'}, {now.milliseconds, 3, ' '}};
+    std::string stamp;
+    for (const auto& field : fields) {
+        AppendDigits(stamp, field.value, 10, field.width);
+        stamp += field.after;
+    }
+    stamp += '[';
+    AppendDigits(stamp, system.ProcessId(), 10);
+    stamp += "] ";
+    return stamp;
 }
 
 // One event, one line: the breaks inside a text (a box's lines) become " | ".

@@ -7,13 +7,20 @@ std::string LowerAscii(std::string text) {
     return text;
 }
 
-std::string Digits(std::uint32_t value, std::uint32_t base, std::size_t width) {
-    std::string digits;
+void AppendDigits(std::string& text, std::uint32_t value, std::uint32_t base, std::size_t width) {
+    char reversed[32];  // a 32-bit number has at most 32 digits, in base 2
+    std::size_t count = 0;
     do {
-        digits.insert(digits.begin(), "0123456789ABCDEF"[value % base]);
+        reversed[count++] = "0123456789ABCDEF"[value % base];
         value /= base;
     } while (value != 0);
-    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    if (width > count) text.append(width - count, '0');
+    while (count != 0) text += reversed[--count];
+}
+
+std::string Digits(std::uint32_t value, std::uint32_t base, std::size_t width) {
+    std::string digits;
+    AppendDigits(digits, value, base, width);
     return digits;
 }
 

@@ -12,6 +12,8 @@ std::string LowerAscii(std::string text);
 // The number in decimal (base 10) or upper-case hexadecimal (base 16), padded with zeros to `width` digits; the
 // program carries no printf.
 std::string Digits(std::uint32_t value, std::uint32_t base, std::size_t width = 1);
+// The same digits, appended to `text`: a line made of several numbers needs no string for each.
+void AppendDigits(std::string& text, std::uint32_t value, std::uint32_t base, std::size_t width = 1);
 
 // Appends "\" unless the text is empty or already ends in one: a stored folder always ends in a backslash.
 void AddTrailingBackslash(std::string& folder);
