@@ -85,9 +85,19 @@ std::string LogPathBeside(const std::string& path, const LocalTime& time, std::u
     const std::size_t nameStart = path.find_last_of("\\/:") + 1;  // 0 when the path is a bare name
     std::size_t dot = path.rfind('.');
     if (dot == std::string::npos || dot < nameStart) dot = path.size();
-    return path.substr(0, dot) + "-" + Digits(time.year, 10, 4) + Digits(time.month, 10, 2) +
-           Digits(time.day, 10, 2) + "-" + Digits(time.hour, 10, 2) + Digits(time.minute, 10, 2) +
-           Digits(time.second, 10, 2) + "-" + Digits(processId, 10) + path.substr(dot);
+    std::string beside = path.substr(0, dot);
+    beside += '-';
+    AppendDigits(beside, time.year, 10, 4);
+    AppendDigits(beside, time.month, 10, 2);
+    AppendDigits(beside, time.day, 10, 2);
+    beside += '-';
+    AppendDigits(beside, time.hour, 10, 2);
+    AppendDigits(beside, time.minute, 10, 2);
+    AppendDigits(beside, time.second, 10, 2);
+    beside += '-';
+    AppendDigits(beside, processId, 10);
+    beside.append(path, dot);
+    return beside;
 }
 
 OpenedLogFile OpenLogFile(Platform& platform, const std::string& path) {
