@@ -60,12 +60,19 @@ std::string DefaultLogPath(Processes& processes) {
 }
 
 void RunLog::Add(const std::string& text, std::uint32_t codePage) {
-    const std::string line = OneLine(text);
+    std::string line = Stamp(platform_.system);
+    const std::string event = OneLine(text);
     // ASCII is UTF-8 already; anything else is converted from the code page it was written in.
-    std::string utf8 = IsAscii(line) ? line : platform_.system.ToUtf8(line, codePage);
-    if (utf8.empty() && !line.empty())
-        utf8 = "(text in code page " + std::to_string(codePage) + " that does not convert)";
-    lines_.push_back(Stamp(platform_.system) + utf8);
+    if (IsAscii(event)) {
+        line += event;
+    } else if (const std::string utf8 = platform_.system.ToUtf8(event, codePage); !utf8.empty()) {
+        line += utf8;
+    } else {
+        line += "(text in code page ";
+        AppendDigits(line, codePage, 10);
+        line += " that does not convert)";
+    }
+    lines_.push_back(std::move(line));
     if (file_) Append(lines_.back());
 }
 
