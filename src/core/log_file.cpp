@@ -58,24 +58,21 @@ LogFileRefusal Check(Platform& platform, FileHandle file, bool existed, std::str
 }
 
 // A file that an open gave: checked, and let go when it fails.
-struct Checked {
-    OwnedFile file;
-    bool isNew = false;
-    LogFileRefusal refusal = LogFileRefusal::None;
-    std::string why;
-    std::uint32_t error = 0;
-};
-
-Checked OpenChecked(Platform& platform, const std::string& path, std::uint32_t disposition) {
+OpenedLogFile OpenChecked(Platform& platform, const std::string& path, std::uint32_t disposition) {
     Files& files = platform.files;
-    Checked opened;
+    OpenedLogFile opened;
+    LogFileChoice& choice = opened.choice;
+    choice.named = path;
     opened.file = OwnedFile(files, files.Open(path, kLogAccess, kLogShare, disposition, kLogFlags));
-    opened.error = files.LastError();
+    choice.error = files.LastError();
     if (!opened.file) return opened;
-    opened.isNew = opened.error != kErrorAlreadyExists;
-    opened.error = 0;
-    opened.refusal = Check(platform, opened.file.get(), !opened.isNew, opened.why);
-    if (opened.refusal != LogFileRefusal::None) opened.file.reset();
+    opened.isNew = choice.error != kErrorAlreadyExists;
+    choice.error = 0;
+    choice.refusal = Check(platform, opened.file.get(), !opened.isNew, choice.why);
+    if (choice.refusal != LogFileRefusal::None)
+        opened.file.reset();
+    else
+        choice.written = path;
     return opened;
 }
 
@@ -101,28 +98,17 @@ std::string LogPathBeside(const std::string& path, const LocalTime& time, std::u
 }
 
 OpenedLogFile OpenLogFile(Platform& platform, const std::string& path) {
-    OpenedLogFile opened;
-    LogFileChoice& choice = opened.choice;
-    choice.named = path;
     // One open that makes the file or finds it, so nobody can put one in place between a test and the open.
-    Checked named = OpenChecked(platform, path, kOpenAlways);
-    choice.refusal = named.refusal;
-    choice.why = named.why;
-    choice.error = named.error;
-    if (named.file) {
-        opened.file = std::move(named.file);
-        opened.isNew = named.isNew;
-        choice.written = path;
-        return opened;
-    }
-    if (named.refusal == LogFileRefusal::None || named.refusal == LogFileRefusal::NotADiskFile) return opened;
+    OpenedLogFile opened = OpenChecked(platform, path, kOpenAlways);
+    const LogFileRefusal refusal = opened.choice.refusal;
+    if (opened.file || refusal == LogFileRefusal::None || refusal == LogFileRefusal::NotADiskFile) return opened;
     // A name of this run's own, made new: whatever is already there under it is left alone.
-    const std::string beside = LogPathBeside(path, platform.system.Now(), platform.system.ProcessId());
-    Checked fresh = OpenChecked(platform, beside, kCreateNew);
+    OpenedLogFile fresh =
+        OpenChecked(platform, LogPathBeside(path, platform.system.Now(), platform.system.ProcessId()), kCreateNew);
     if (!fresh.file) return opened;
     opened.file = std::move(fresh.file);
     opened.isNew = true;
-    choice.written = beside;
+    opened.choice.written = std::move(fresh.choice.written);
     return opened;
 }
 

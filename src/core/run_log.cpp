@@ -81,14 +81,17 @@ bool RunLog::WriteTo(const std::string& path) {
     // A file that failed fails again: it is not tried twice.
     if (chosen_ && path == choice_.named) return false;
     chosen_ = true;
-    choice_ = LogFileChoice{};
-    choice_.named = path;
-    if (path.empty()) return false;
+    if (path.empty()) {
+        choice_ = LogFileChoice{};  // named: the empty path
+        return false;
+    }
     OpenedLogFile opened = OpenLogFile(platform_, path);
-    choice_ = opened.choice;
-    if (choice_.refusal != LogFileRefusal::None)
-        Add("The log file \"" + path + "\" is not written: " + choice_.why +
-            (choice_.written.empty() ? std::string() : "; the log goes to \"" + choice_.written + "\" instead"));
+    choice_ = std::move(opened.choice);
+    if (choice_.refusal != LogFileRefusal::None) {
+        std::string refused = "The log file \"" + path + "\" is not written: " + choice_.why;
+        if (!choice_.written.empty()) refused += "; the log goes to \"" + choice_.written + "\" instead";
+        Add(refused);
+    }
     file_ = std::move(opened.file);
     if (!file_) return false;
     if (opened.isNew) {
