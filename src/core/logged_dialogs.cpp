@@ -17,9 +17,8 @@ std::string AnswerName(int answer) {
 
 }  // namespace
 
-template <typename Show>
 int LoggedDialogs::Box(const std::string& text, const std::string& caption, std::uint32_t style,
-                       std::uint32_t codePage, Show show) {
+                       std::uint32_t codePage, FunctionRef<int()> show) {
     const bool question = (style & kMbTypeMask) == kMbYesNo;
     const std::string what = (question ? "question [" : "box [") + caption + "] " + text;
     // "/quiet" settles it without asking user32 about the station. A station that nobody sees keeps the log in

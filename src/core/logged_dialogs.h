@@ -2,6 +2,7 @@
 // Every box of the run through one door: each is written to the run log before it is shown (a run that waits
 // on a box names it) and its answer after it. With "/quiet", or where nobody can see the window station (a
 // process there would wait forever on it), none is shown at all; a question then counts as No.
+#include "core/function_ref.h"
 #include "core/run_log.h"
 #include "core/window_station.h"
 #include "platform/dialogs.h"
@@ -18,9 +19,8 @@ public:
                       std::uint16_t language) override;
 
 private:
-    template <typename Show>
     int Box(const std::string& text, const std::string& caption, std::uint32_t style, std::uint32_t codePage,
-            Show show);
+            FunctionRef<int()> show);
 
     Dialogs& shown_;
     SystemQueries& system_;
