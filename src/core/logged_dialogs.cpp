@@ -20,16 +20,19 @@ std::string AnswerName(int answer) {
 int LoggedDialogs::Box(const std::string& text, const std::string& caption, std::uint32_t style,
                        std::uint32_t codePage, FunctionRef<int()> show) {
     const bool question = (style & kMbTypeMask) == kMbYesNo;
-    const std::string what = (question ? "question [" : "box [") + caption + "] " + text;
     // "/quiet" settles it without asking user32 about the station. A station that nobody sees keeps the log in
     // its file, for someone to read later.
     const bool unseen = !quiet_ && !station_.IsVisible();
     if (unseen) log_.WriteToDefaultFile();
-    if (quiet_ || unseen) {
-        log_.Add("Not shown " + what + (question ? " -> counts as No" : ""), codePage);
-        return question ? kIdNo : kIdOk;
-    }
-    log_.Add("Showing " + what, codePage);
+    const bool shown = !quiet_ && !unseen;
+    std::string line = shown ? "Showing " : "Not shown ";
+    line += question ? "question [" : "box [";
+    line += caption;
+    line += "] ";
+    line += text;
+    if (!shown && question) line += " -> counts as No";
+    log_.Add(line, codePage);
+    if (!shown) return question ? kIdNo : kIdOk;
     const int answer = show();
     log_.Add("Answered: " + AnswerName(answer));
     return answer;
