@@ -18,13 +18,24 @@ std::uint32_t MajorVersion(SystemQueries& system) {
 bool WindowStation::CheckAtStart() {
     const std::uint32_t session = platform_.session.ProcessSessionId();
     const std::string desktop = platform_.session.StartupDesktop();
-    log_.Add("Session " + (session == kNoSession ? std::string("unknown") : std::to_string(session)) +
-             (desktop.empty() ? std::string(", started on the default desktop (none named)")
-                              : ", started on desktop \"" + desktop + "\""));
+    std::string line = "Session ";
+    if (session == kNoSession)
+        line += "unknown";
+    else
+        AppendDigits(line, session, 10);
+    if (desktop.empty()) {
+        line += ", started on the default desktop (none named)";
+    } else {
+        line += ", started on desktop \"";
+        line += desktop;
+        line += '"';
+    }
+    log_.Add(line);
     // Only WinSta0 can ever be shown to a user.
     const auto backslash = desktop.find('\\');
-    if (backslash != std::string::npos && LowerAscii(desktop.substr(0, backslash)) != "winsta0")
-        Settle(false, "the window station \"" + desktop.substr(0, backslash) + "\" is not the interactive one");
+    const std::string station = desktop.substr(0, backslash);
+    if (backslash != std::string::npos && LowerAscii(station) != "winsta0")
+        Settle(false, "the window station \"" + station + "\" is not the interactive one");
     // Before Windows Vista, session 0 is the console's own session.
     else if (session == 0 && MajorVersion(platform_.system) >= 6)
         Settle(false, "session 0 is never interactive");
@@ -43,13 +54,12 @@ bool WindowStation::IsVisible() {
     return *visible_;
 }
 
-void WindowStation::Settle(bool visible, const std::string& why) {
+void WindowStation::Settle(bool visible, std::string_view why) {
     visible_ = visible;
-    if (visible) {
-        log_.Add("Window station visible (" + why + ")");
-        return;
-    }
-    log_.Add("Window station not visible (" + why + "): no box is shown, every question counts as No");
+    std::string line = visible ? "Window station visible (" : "Window station not visible (";
+    line += why;
+    line += visible ? ")" : "): no box is shown, every question counts as No";
+    log_.Add(line);
 }
 
 }  // namespace tilo

@@ -4,6 +4,7 @@
 // start), that is settled at once; otherwise user32 is asked only when a box or the start of the host is due,
 // so that a silent run that needs neither never loads it.
 #include <optional>
+#include <string_view>
 
 #include "core/run_log.h"
 #include "platform/platform.h"
@@ -21,7 +22,7 @@ public:
     bool IsVisible();
 
 private:
-    void Settle(bool visible, const std::string& why);
+    void Settle(bool visible, std::string_view why);
 
     Platform& platform_;
     RunLog& log_;
