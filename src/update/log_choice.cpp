@@ -1,14 +1,12 @@
 #include "update/log_choice.h"
 
+#include <string_view>
+
 #include "core/text.h"
 #include "core/windows_error.h"
 
 namespace tilo {
 namespace {
-
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 // The file's name as Windows takes it: the last part of the path, without a stream (":name" or "::$DATA") and
 // without the trailing dots and blanks that Windows drops, in lower case.
@@ -19,29 +17,35 @@ std::string NameAsOpened(const std::string& path) {
     const auto colon = name.find(':', name.size() >= 2 && name[1] == ':' ? 2 : 0);
     if (colon != std::string::npos) name.resize(colon);
     while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
-    return LowerAscii(name);
+    return LowerAscii(std::move(name));
+}
+
+// Why `path` may not be a log file, empty when it may: a name of the kinds that the update reads or writes or
+// runs (the package "*.3bs", its temporary and pending files "~*.tmp", language files "*.lng", programs "*.exe",
+// among them tilo.exe and the updater itself). Kinds, not names, so that a short 8.3 name or a trailing dot
+// reaches the same answer.
+std::string_view WhyNotALogFile(const std::string& path) {
+    const std::string name = NameAsOpened(path);
+    if (name.ends_with(".3bs")) return "the update writes package files of this kind (.3bs)";
+    if (name.starts_with('~') && name.ends_with(".tmp")) return "the update writes temporary files of this kind";
+    if (name.ends_with(".lng")) return "the update reads language files of this kind (.lng)";
+    if (name.ends_with(".exe")) return "it is a program (.exe), such as tilo.exe or the updater itself";
+    return {};
 }
 
 }  // namespace
 
-std::string WhyNotALogFile(const std::string& path) {
-    const std::string name = NameAsOpened(path);
-    if (EndsWith(name, ".3bs")) return "the update writes package files of this kind (.3bs)";
-    if (name.rfind('~', 0) == 0 && EndsWith(name, ".tmp")) return "the update writes temporary files of this kind";
-    if (EndsWith(name, ".lng")) return "the update reads language files of this kind (.lng)";
-    if (EndsWith(name, ".exe")) return "it is a program (.exe), such as tilo.exe or the updater itself";
-    return {};
-}
-
 void ChooseLogFile(Platform& platform, RunLog& log, const CommandLine& commandLine) {
-    const std::string fallback = DefaultLogPath(platform.processes);
     if (!commandLine.logPath) {
         if (commandLine.quiet) log.WriteToDefaultFile();
         return;
     }
-    const std::string path = commandLine.logPath->empty() ? fallback : *commandLine.logPath;
-    if (const std::string why = WhyNotALogFile(path); !why.empty()) {
-        log.Add("The log file \"" + path + "\" is not written: " + why);
+    const std::string fallback = DefaultLogPath(platform.processes);
+    const std::string& path = commandLine.logPath->empty() ? fallback : *commandLine.logPath;
+    if (const std::string_view why = WhyNotALogFile(path); !why.empty()) {
+        std::string refused = "The log file \"" + path + "\" is not written: ";
+        refused += why;
+        log.Add(refused);
     } else if (!log.WriteTo(path)) {
         // A refused file is explained by the log itself.
         if (log.Choice().refusal == LogFileRefusal::None)
