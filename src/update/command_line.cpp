@@ -1,14 +1,18 @@
 #include "update/command_line.h"
 
+#include <string_view>
+
 #include "core/text.h"
 
 namespace tilo {
 namespace {
 
 // The value of "/log=PATH", without the quotes that a caller may have left around it.
-std::string Unquoted(std::string value) {
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') return value.substr(1, value.size() - 2);
-    if (!value.empty() && value.front() == '"') return value.substr(1);
+std::string_view Unquoted(std::string_view value) {
+    if (value.starts_with('"')) {
+        value.remove_prefix(1);
+        if (value.ends_with('"')) value.remove_suffix(1);
+    }
     return value;
 }
 
@@ -31,7 +35,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             LowerAscii(argument.substr(1, separator == std::string::npos ? separator : separator - 1));
         const bool hasValue = separator != std::string::npos;
         if (name == "log")
-            line.logPath = hasValue ? Unquoted(argument.substr(separator + 1)) : std::string();
+            line.logPath = hasValue ? Unquoted(std::string_view(argument).substr(separator + 1)) : std::string_view();
         else if (name == "quiet" && !hasValue)
             line.quiet = true;
         else if ((name == "?" || name == "help") && !hasValue)
@@ -46,8 +50,10 @@ std::string QuotedArguments(const std::vector<std::string>& arguments) {
     std::string text;
     for (const std::string& argument : arguments) {
         if (!text.empty()) text += ' ';
-        text += argument.find_first_of(" \t") == std::string::npos && !argument.empty() ? argument
-                                                                                         : '"' + argument + '"';
+        const bool quoted = argument.empty() || argument.find_first_of(" \t") != std::string::npos;
+        if (quoted) text += '"';
+        text += argument;
+        if (quoted) text += '"';
     }
     return text;
 }
