@@ -44,20 +44,26 @@ constexpr char kUsageRussian[] =
 int ShowUsage(Platform& platform, const CommandLine& line, RunLog& log) {
     std::string english, russian;
     for (const std::string& option : line.unknownOptions) {
-        log.Add("Unknown option: " + option);
-        english += "Unknown option: " + option + "\r\n";
-        russian += "Неизвестный ключ: " + option + "\r\n";
+        const std::string unknown = "Unknown option: " + option;
+        log.Add(unknown);
+        english += unknown;
+        english += "\r\n";
+        russian += "Неизвестный ключ: ";
+        russian += option;
+        russian += "\r\n";
     }
     if (!english.empty()) {
         english += "\r\n";
         russian += "\r\n";
     }
+    english += kUsageEnglish;
+    russian += kUsageRussian;
     log.Add("The usage is shown; nothing is updated");
     SharedState state;
     state.RussianLocale = IsRussianLocale(platform.system.UserDefaultLcid());
     state.CaptionEnglish = kCaptionEnglish;
     state.CaptionRussian = kCaptionRussian;
-    ShowBilingual(platform, state, english + kUsageEnglish, russian + kUsageRussian,
+    ShowBilingual(platform, state, english, russian,
                   line.unknownOptions.empty() ? kUsageStyle : kUnknownOptionStyle);
     return kExitUsage;
 }
