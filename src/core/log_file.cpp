@@ -28,12 +28,16 @@ LogFileRefusal Check(Platform& platform, FileHandle file, bool existed, std::str
     Files& files = platform.files;
     const std::uint32_t type = files.Type(file);
     if (type != kFileTypeDisk) {
-        why = "it is " + FileTypeName(type) + ", not a file on a disk";
+        why = "it is ";
+        why += FileTypeName(type);
+        why += ", not a file on a disk";
         return LogFileRefusal::NotADiskFile;
     }
     FileInformation information;
     if (!files.Information(file, information)) {
-        why = "its attributes cannot be read (" + WindowsError(platform.system, files.LastError()) + ")";
+        why = "its attributes cannot be read (";
+        why += WindowsError(platform.system, files.LastError());
+        why += ')';
         return LogFileRefusal::Unreadable;
     }
     if (information.attributes & kFileAttributeReparsePoint) {
@@ -41,14 +45,18 @@ LogFileRefusal Check(Platform& platform, FileHandle file, bool existed, std::str
         return LogFileRefusal::ReparsePoint;
     }
     if (information.links != 1) {
-        why = "it has " + std::to_string(information.links) + " links";
+        why = "it has ";
+        why += std::to_string(information.links);
+        why += " links";
         return LogFileRefusal::SeveralLinks;
     }
     // A file this open made is the updater's own; one that was there may have been planted for a privileged run.
     if (!existed || !RunsPrivileged(platform.session)) return LogFileRefusal::None;
     const std::string owner = files.OwnerSid(file);
     if (owner.empty()) {
-        why = "its owner cannot be read (" + WindowsError(platform.system, files.LastError()) + ")";
+        why = "its owner cannot be read (";
+        why += WindowsError(platform.system, files.LastError());
+        why += ')';
         return LogFileRefusal::Unreadable;
     }
     if (owner == kSystemSid || owner == kAdministratorsSid || owner == platform.session.TokenUserSid())
