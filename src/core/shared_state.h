@@ -11,8 +11,8 @@
 
 namespace tilo {
 
-inline const std::string kWindowsCurrentVersionPath = "Software\\Microsoft\\Windows\\CurrentVersion\\";
-inline const std::string kMakerPath = "Software\\Vesk's\\";
+inline constexpr char kWindowsCurrentVersionPath[] = "Software\\Microsoft\\Windows\\CurrentVersion\\";
+inline constexpr char kMakerPath[] = "Software\\Vesk's\\";
 // The captions of the hard-coded boxes; a language file replaces the Russian one with its "progname".
 inline constexpr char kCaptionEnglish[] = "Tilo update";
 // The style of every error box: it shows even on a desktop without the updater's window.

@@ -5,9 +5,9 @@
 namespace tilo::edition {
 namespace {
 
-const std::string kCurrentVersionPath = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
-const std::string kProductOptionsPath = "SYSTEM\\CurrentControlSet\\Control\\ProductOptions";
-const std::string kServicePack6aHotfixPath = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Hotfix\\Q246009";
+constexpr char kCurrentVersionPath[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+constexpr char kProductOptionsPath[] = "SYSTEM\\CurrentControlSet\\Control\\ProductOptions";
+constexpr char kServicePack6aHotfixPath[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Hotfix\\Q246009";
 
 // Reading, in the native view, so that the 32-bit updater reads the 64-bit key on 64-bit Windows, whether or
 // not the user may change the key.

@@ -25,7 +25,7 @@ std::string ProgramFilesFolder(RegistryObject& registry) {
 void ReadUserShellFolders(RegistryObject& registry) {
     registry.SetRoot(kHkeyCurrentUser);
     KeyCloser closer(registry);
-    if (!registry.OpenKey(kWindowsCurrentVersionPath + "Explorer\\Shell Folders", false)) return;
+    if (!registry.OpenKey(std::string(kWindowsCurrentVersionPath) + "Explorer\\Shell Folders", false)) return;
     for (const char* name : {"Programs", "Desktop", "Startup"}) ReadIfPresent(registry, name);
 }
 
@@ -71,7 +71,7 @@ bool DiscoverHost(Platform& platform, SharedState& state) {
         ShowErrorBilingual(platform, state, "No access to system registry", "Нет доступа к системному реестру");
         return false;
     }
-    state.UninstallKeyPath = kWindowsCurrentVersionPath + "Uninstall\\";
+    state.UninstallKeyPath = std::string(kWindowsCurrentVersionPath) + "Uninstall\\";
     state.HostFolder = programFiles + state.HostName;
 
     // The native entry, else its 32-bit twin. A value with no folder to cut (empty, a bare file name) keeps the
