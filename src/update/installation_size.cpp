@@ -1,7 +1,7 @@
 #include "update/installation_size.h"
 
 #include <algorithm>
-#include <deque>
+#include <vector>
 
 namespace tilo {
 
@@ -31,16 +31,16 @@ SizeRecord RecordInstallationSize(Platform& platform, SharedState& state) {
 std::optional<std::uint32_t> FolderSizeKb(Platform& platform, const std::string& folder) {
     if (folder.empty() || !platform.files.DirectoryExists(folder)) return std::nullopt;
     std::uint64_t bytes = 0;
-    std::deque<std::string> pending = {folder};
-    while (!pending.empty()) {
-        std::string current = std::move(pending.front());
-        pending.pop_front();
+    // Folders are walked in the order they are found; the list only grows.
+    std::vector<std::string> folders = {folder};
+    for (std::size_t next = 0; next < folders.size(); ++next) {
+        std::string current = folders[next];
         AddTrailingBackslash(current);
         for (const DirectoryEntry& entry : platform.files.List(current + "*.*")) {
             if (!(entry.attributes & kFileAttributeDirectory))
                 bytes += entry.size;
             else if (entry.name != "." && entry.name != ".." && !(entry.attributes & kFileAttributeReparsePoint))
-                pending.push_back(current + entry.name);
+                folders.push_back(current + entry.name);
         }
     }
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes >> 10, 0xFFFFFFFFu));
