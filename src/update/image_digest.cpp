@@ -29,6 +29,22 @@ struct Range {
     std::size_t end;
 };
 
+// The few ranges the digest leaves out, kept in file order as they are added.
+class ExcludedRanges {
+public:
+    void Add(Range range) {
+        std::size_t at = count_++;
+        for (; at > 0 && ranges_[at - 1].begin > range.begin; --at) ranges_[at] = ranges_[at - 1];
+        ranges_[at] = range;
+    }
+    const Range* begin() const { return ranges_; }
+    const Range* end() const { return ranges_ + count_; }
+
+private:
+    Range ranges_[4] = {};  // checksum, certificate-table entry, stamp, certificate table
+    std::size_t count_ = 0;
+};
+
 }  // namespace
 
 std::optional<ImageDigestLayout> LayoutImageDigest(std::span<const std::uint8_t> image) {
@@ -59,16 +75,16 @@ std::optional<ImageDigestLayout> LayoutImageDigest(std::span<const std::uint8_t>
     }
     if (!stamp) return std::nullopt;
 
-    std::vector<Range> excluded = {{optionalHeader + kChecksumOffset, optionalHeader + kChecksumOffset + 4},
-                                   {securityEntry, securityEntry + 8},
-                                   {*stamp, *stamp + sizeof(Sha256Digest)}};
+    ExcludedRanges excluded;
+    excluded.Add({optionalHeader + kChecksumOffset, optionalHeader + kChecksumOffset + 4});
+    excluded.Add({securityEntry, securityEntry + 8});
+    excluded.Add({*stamp, *stamp + sizeof(Sha256Digest)});
     const std::size_t certificates = Read32(image, securityEntry), certificatesSize = Read32(image, securityEntry + 4);
     if (certificatesSize != 0) {
         // A signature's table is the last thing in the file; anything else is a changed file.
         if (certificates > size || size - certificates != certificatesSize) return std::nullopt;
-        excluded.push_back({certificates, certificates + certificatesSize});
+        excluded.Add({certificates, certificates + certificatesSize});
     }
-    std::sort(excluded.begin(), excluded.end(), [](const Range& a, const Range& b) { return a.begin < b.begin; });
 
     ImageDigestLayout layout;
     layout.stampOffset = *stamp;
