@@ -10,7 +10,7 @@ bool Has(std::uint16_t suiteMask, std::uint16_t bit) { return (suiteMask & bit) 
 bool Metric(SystemQueries& system, int index) { return system.SystemMetric(index) != 0; }
 
 // Windows 95 and its OEM service releases, told apart by the build and the CSD letter.
-std::string Windows95Word(const SystemFacts& facts) {
+const char* Windows95Word(const SystemFacts& facts) {
     const std::uint32_t build = facts.Build();
     const char letter = facts.CsdLetter();
     if (build == 1111) return "95 OSR 2.0";
@@ -20,14 +20,14 @@ std::string Windows95Word(const SystemFacts& facts) {
     return letter == 'A' || letter == 'W' ? "95 OSR 1" : "95";
 }
 
-std::string Windows98Word(const SystemFacts& facts) {
+const char* Windows98Word(const SystemFacts& facts) {
     const char letter = facts.CsdLetter();
     // The whole build number, not its low word: 9x keeps the version in the high word.
     const bool secondEdition = facts.version.buildNumber == 2222 || letter == 'A' || letter == 'B';
     return secondEdition ? "98 SE" : "98";
 }
 
-std::string Version5FamilyWord(const SystemFacts& facts, SystemQueries& system) {
+const char* Version5FamilyWord(const SystemFacts& facts, SystemQueries& system) {
     switch (facts.version.minorVersion) {
     case 0: return "2000 ";
     case 1: return "XP ";
@@ -51,12 +51,12 @@ std::string Version6FamilyWord(const SystemFacts& facts, VersionBanner& banner) 
     }
 }
 
-std::string Version10FamilyWord(const SystemFacts& facts) {
+const char* Version10FamilyWord(const SystemFacts& facts) {
     if (facts.version.minorVersion != 0) return "";
     return facts.Workstation() ? "10 " : "Server 2016 ";
 }
 
-std::string WorkstationEditionWord(const SystemFacts& facts, SystemQueries& system) {
+const char* WorkstationEditionWord(const SystemFacts& facts, SystemQueries& system) {
     const OsVersionInfo& version = facts.version;
     if (version.majorVersion == 4) return "Workstation";
     if (version.majorVersion != 5) return "Unknown Workstation";
@@ -108,7 +108,7 @@ std::string ServerEditionWord(const SystemFacts& facts) {
 
 }  // namespace
 
-std::string NineXFamilyWord(const SystemFacts& facts) {
+const char* NineXFamilyWord(const SystemFacts& facts) {
     if (facts.version.majorVersion != 4) return "Unknown 9x";
     switch (facts.version.minorVersion) {
     case 0:
@@ -139,7 +139,7 @@ std::string NtEditionWord(const SystemFacts& facts, SystemQueries& system) {
     }
 }
 
-std::string BitnessWord(std::uint16_t architecture) {
+const char* BitnessWord(std::uint16_t architecture) {
     if (architecture == kArchitectureAmd64) return " 64-bit";
     if (architecture == kArchitectureIntel) return " 32-bit";
     return "";

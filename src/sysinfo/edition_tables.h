@@ -45,7 +45,7 @@ struct SystemFacts {
 };
 
 // The family word of the Windows 9x line; nothing follows it.
-std::string NineXFamilyWord(const SystemFacts& facts);
+const char* NineXFamilyWord(const SystemFacts& facts);
 
 // The family word of the NT line. Reads the banner only for 6.2 and for major versions it does not know.
 std::string NtFamilyWord(const SystemFacts& facts, SystemQueries& system, VersionBanner& banner);
@@ -54,6 +54,6 @@ std::string NtFamilyWord(const SystemFacts& facts, SystemQueries& system, Versio
 std::string NtEditionWord(const SystemFacts& facts, SystemQueries& system);
 
 // " 64-bit" or " 32-bit" after an NT 6.x description; nothing for other processors.
-std::string BitnessWord(std::uint16_t architecture);
+const char* BitnessWord(std::uint16_t architecture);
 
 }  // namespace tilo::edition

@@ -46,7 +46,7 @@ std::optional<std::string> ReadProductName(Registry& registry) {
     return TextOf(std::move(data));
 }
 
-std::string ProductOptionsEditionWord(Registry& registry) {
+const char* ProductOptionsEditionWord(Registry& registry) {
     const OwnedKey key = OpenMachineKey(registry, kProductOptionsPath, kKeyQueryValue);
     if (!key) return "";
     std::uint32_t type = 0;

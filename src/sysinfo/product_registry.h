@@ -13,7 +13,7 @@ std::optional<std::string> ReadProductName(Registry& registry);
 
 // The edition word from ProductOptions "ProductType", for systems that only answer the plain version
 // query; empty when the key or a text value is missing.
-std::string ProductOptionsEditionWord(Registry& registry);
+const char* ProductOptionsEditionWord(Registry& registry);
 
 // NT 4.0 Service Pack 6a reports itself as "Service Pack 6"; its hotfix key tells the two apart.
 bool HasServicePack6aHotfix(Registry& registry);
