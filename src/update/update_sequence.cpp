@@ -148,11 +148,8 @@ private:
 
     // A silent run asks nothing, yet the log says what it replaces: one look at the installed copy, no wait.
     void LogInstalledVersion() {
-        const std::string installed = state_.HostFolder + state_.PackageFileName;
-        if (!platform_.files.FileExists(installed)) {
-            log_.Add("No installed package " + installed + "; carried version " + state_.PackageVersionText);
-            return;
-        }
+        const std::string installed = InstalledPackage();
+        if (installed.empty()) return;
         OwnedFile file(platform_.files,
                        platform_.files.Open(installed, kGenericRead, kFileShareRead | kFileShareWrite | kFileShareDelete,
                                             kOpenExisting, kFileAttributeNormal));
@@ -162,10 +159,7 @@ private:
                      state_.PackageVersionText);
             return;
         }
-        const std::int32_t installedVersion = ReadInstalledVersion(file.get());
-        log_.Add("Installed package version " + std::to_string(installedVersion) + ", carried version " +
-                 state_.PackageVersionText);
-        if (installedVersion > state_.PackageVersion)
+        if (ReadInstalledVersion(file.get()) > state_.PackageVersion)
             log_.Add("Warning: the installed package is newer than the carried one and is replaced (modest asks "
                      "no question)");
     }
@@ -189,11 +183,8 @@ private:
 
     // A stop when the installed copy stays locked or the user keeps a newer one; nothing to say otherwise.
     std::optional<UpdateOutcome> CompareWithInstalledCopy() {
-        const std::string installed = state_.HostFolder + state_.PackageFileName;
-        if (!platform_.files.FileExists(installed)) {
-            log_.Add("No installed package " + installed + "; carried version " + state_.PackageVersionText);
-            return std::nullopt;
-        }
+        const std::string installed = InstalledPackage();
+        if (installed.empty()) return std::nullopt;
         OwnedFile file;
         for (int attempt = 1; attempt <= kInUseAttempts && !file; ++attempt) {
             file = OwnedFile(platform_.files, platform_.files.Open(installed, kGenericRead, 0, kOpenExisting,
@@ -208,8 +199,6 @@ private:
         }
         const std::int32_t installedVersion = ReadInstalledVersion(file.get());
         file.reset();
-        log_.Add("Installed package version " + std::to_string(installedVersion) + ", carried version " +
-                 state_.PackageVersionText);
         if (installedVersion > state_.PackageVersion) {
             const std::string caption = lang_.LookupText("soundquest");
             const std::string text = lang_.FormatTextBlock("olderfilever", {state_.PackageFileName});
@@ -218,8 +207,16 @@ private:
         return std::nullopt;
     }
 
+    // The installed package's path; empty, and said in the log, when there is none.
+    std::string InstalledPackage() {
+        std::string installed = state_.HostFolder + state_.PackageFileName;
+        if (platform_.files.FileExists(installed)) return installed;
+        log_.Add("No installed package " + installed + "; carried version " + state_.PackageVersionText);
+        return {};
+    }
+
     // 4 bytes of magic, one more for the "3bs" kind, then the version byte (the version plus 32 for other
-    // kinds); a file too short for it reads as version 0.
+    // kinds); a file too short for it reads as version 0. The log gets both versions.
     std::int32_t ReadInstalledVersion(FileHandle file) {
         std::uint8_t header[6] = {};
         const std::uint32_t versionOffset = packageIs3bs_ ? 5 : 4;
@@ -231,6 +228,8 @@ private:
         }
         std::int32_t version = have > versionOffset ? header[versionOffset] : 0;
         if (!packageIs3bs_) version -= 32;
+        log_.Add("Installed package version " + std::to_string(version) + ", carried version " +
+                 state_.PackageVersionText);
         return version;
     }
 
