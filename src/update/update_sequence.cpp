@@ -290,7 +290,11 @@ private:
         if (cancellation.cancelled > 0)
             log_.Add("Pending replacement of " + target + " cancelled (" + std::to_string(cancellation.cancelled) +
                      "), its file deleted");
-        if (!cancellation.problem.empty()) log_.Add("Pending replacements of " + target + ": " + cancellation.problem);
+        LogPendingProblem(target, cancellation.problem);
+    }
+
+    void LogPendingProblem(const std::string& target, const std::string& problem) {
+        if (!problem.empty()) log_.Add("Pending replacements of " + target + ": " + problem);
     }
 
     // The new package lies complete beside the held one: it replaces it at the next restart, or, where that
@@ -311,7 +315,7 @@ private:
                  (replacement.earlierCancelled > 0
                       ? "; earlier replacements cancelled: " + std::to_string(replacement.earlierCancelled)
                       : std::string()));
-        if (!replacement.problem.empty()) log_.Add("Pending replacements of " + target + ": " + replacement.problem);
+        LogPendingProblem(target, replacement.problem);
         return UpdateOutcome::InstalledAtRestart;
     }
 
