@@ -24,8 +24,12 @@ std::string OwnVersion(OwnImage& image) {
     for (std::uint32_t at = 0; at + 16 <= resource.size; at += 4) {
         if (Read32(resource.data + at) != kFixedFileInfoSignature) continue;
         const std::uint32_t high = Read32(resource.data + at + 8), low = Read32(resource.data + at + 12);
-        return std::to_string(high >> 16) + "." + std::to_string(high & 0xFFFF) + "." + std::to_string(low >> 16) +
-               "." + std::to_string(low & 0xFFFF);
+        std::string version;
+        for (const std::uint32_t part : {high >> 16, high & 0xFFFF, low >> 16, low & 0xFFFF}) {
+            if (!version.empty()) version += '.';
+            version += std::to_string(part);
+        }
+        return version;
     }
     return "unknown";
 }
