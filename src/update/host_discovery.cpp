@@ -38,10 +38,10 @@ std::optional<std::string> UninstallString(RegistryObject& registry, const std::
 }
 
 // The same path in the 32-bit branch: "WOW6432Node\" inserted after its first backslash.
-std::string Wow6432Path(const std::string& path) {
-    const auto firstBackslash = path.find('\\');
-    if (firstBackslash == std::string::npos) return path;
-    return path.substr(0, firstBackslash + 1) + "WOW6432Node\\" + path.substr(firstBackslash + 1);
+std::string Wow6432Path(std::string path) {
+    if (const auto firstBackslash = path.find('\\'); firstBackslash != std::string::npos)
+        path.insert(firstBackslash + 1, "WOW6432Node\\");
+    return path;
 }
 
 }  // namespace
