@@ -3,7 +3,6 @@
 // can create or link in a temporary folder is ever written or read, and the command line holds no redirection.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "core/text.h"
 #include "platform/owned.h"
@@ -24,15 +23,16 @@ constexpr std::uint32_t kEndWaitMs = 1000;
 // What the pipe holds now, read without waiting: a read for no more than is there returns at once, and a
 // grandchild that inherited the write end cannot keep us waiting. False once the pipe fails or breaks.
 bool ReadWaiting(Processes& processes, PipeHandle pipe, std::string& output) {
-    std::vector<char> chunk(kReadChunkBytes);
     std::uint32_t waiting = 0;
     while (processes.PipeBytesWaiting(pipe, waiting)) {
         if (waiting == 0) return true;
+        const std::uint32_t wanted = waiting < kReadChunkBytes ? waiting : kReadChunkBytes;
+        const std::size_t had = output.size();
+        output.resize(had + wanted);  // read straight into the output's end
         std::uint32_t done = 0;
-        if (!processes.ReadPipe(pipe, chunk.data(), waiting < kReadChunkBytes ? waiting : kReadChunkBytes, done) ||
-            done == 0)
-            return false;
-        output.append(chunk.data(), done);
+        const bool read = processes.ReadPipe(pipe, output.data() + had, wanted, done) && done != 0;
+        output.resize(read ? had + done : had);
+        if (!read) return false;
     }
     return false;
 }
