@@ -236,9 +236,7 @@ private:
     bool AskToInstall() {
         const std::string caption = lang_.LookupText("soundquest");
         const std::string updateCaption = lang_.LookupText("liveupdatecaption");
-        const std::string packageName = lang_.LookupText(state_.PackageNameKey);
-        const std::string text =
-            lang_.FormatTextBlock("installask", {updateCaption, packageName + " " + state_.PackageVersionText});
+        const std::string text = lang_.FormatTextBlock("installask", {updateCaption, PackageWithVersion()});
         return Ask(text, caption);
     }
 
@@ -331,12 +329,12 @@ private:
     bool AskToStartHost() {
         const std::string caption = lang_.LookupText("liveupdatecaption");
         const std::string updateCaption = lang_.LookupText("liveupdatecaption");
-        const std::string packageName = lang_.LookupText(state_.PackageNameKey);
-        const std::string done =
-            lang_.FormatText("installdone",
-                             {updateCaption + " (" + packageName + " " + state_.PackageVersionText + ")"});
+        const std::string done = lang_.FormatText("installdone", {updateCaption + " (" + PackageWithVersion() + ")"});
         return Ask(done + "\r\n\r\n" + lang_.LookupText("asktorun"), caption);
     }
+
+    // The package's name in the user's language and its version, as the questions name it.
+    std::string PackageWithVersion() { return lang_.LookupText(state_.PackageNameKey) + " " + state_.PackageVersionText; }
 
     bool Ask(const std::string& text, const std::string& caption) {
         const auto language = static_cast<std::uint16_t>(lang_.LanguageId() & 0xFFFF);
