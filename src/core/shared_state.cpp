@@ -1,8 +1,5 @@
 #include "core/shared_state.h"
 
-#include <algorithm>
-#include <array>
-
 #include "core/errors.h"
 
 namespace tilo {
@@ -13,9 +10,10 @@ constexpr std::uint16_t kLanguageRussianNeutral = 25;
 }  // namespace
 
 bool IsRussianLocale(std::uint32_t localeId) {
-    static constexpr std::array<std::uint32_t, 7> kRussianSpeaking = {0x0402, 0x0419, 0x0422, 0x0423,
-                                                                      0x043F, 0x0444, 0x0819};
-    return std::find(kRussianSpeaking.begin(), kRussianSpeaking.end(), localeId) != kRussianSpeaking.end();
+    switch (localeId) {
+    case 0x0402: case 0x0419: case 0x0422: case 0x0423: case 0x043F: case 0x0444: case 0x0819: return true;
+    }
+    return false;
 }
 
 void ShowBilingual(Platform& platform, const SharedState& state, const std::string& english,
