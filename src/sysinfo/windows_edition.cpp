@@ -72,13 +72,13 @@ WindowsEdition DetectWindowsEdition(Platform& platform) {
 }
 
 std::string DescribeWindows(Platform& platform, bool& is64BitWindows) {
-    const WindowsEdition edition = DetectWindowsEdition(platform);
+    WindowsEdition edition = DetectWindowsEdition(platform);
     if (!edition.succeeded) return "unknown";
-    std::string result = edition.description;
+    std::string& result = edition.description;
     // Trimmed for this test only; the text goes in as it stands.
-    if (!IsBlank(edition.servicePack)) result += " " + edition.servicePack;
+    if (!IsBlank(edition.servicePack)) result.append(" ").append(edition.servicePack);
     is64BitWindows = result.find(" 64") != std::string::npos;
-    return result;
+    return std::move(result);
 }
 
 }  // namespace tilo
