@@ -367,7 +367,7 @@ int ExitCodeOf(UpdateOutcome outcome) {
     return kExitUnexpectedError;
 }
 
-std::string MeaningOfExitCode(int code) {
+const char* MeaningOfExitCode(int code) {
     switch (code) {
     case 0: return "the package was installed";
     case 1: return "declined, nothing was written";

@@ -21,7 +21,7 @@ enum class UpdateOutcome {
 
 int ExitCodeOf(UpdateOutcome outcome);
 // What an exit code tells, for the log.
-std::string MeaningOfExitCode(int code);
+const char* MeaningOfExitCode(int code);
 inline constexpr int kExitUnexpectedError = 6;
 // ERROR_SUCCESS_REBOOT_REQUIRED, which distribution tools read as "installed, restart needed".
 inline constexpr int kExitRestartCompletes = 3010;
