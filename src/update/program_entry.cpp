@@ -22,12 +22,21 @@ namespace {
 
 // One line that says how the run was asked to go.
 std::string RunSummary(const SharedState& state, const CommandLine& commandLine, const RunLog& log) {
-    std::string mode = "interactive (asks before it installs)";
-    if (state.FirstSwitch == "modest")
-        mode = state.SecondSwitch == "runapp" ? "silent (modest), then Tilo is started (runapp)"
-                                              : "silent (modest), Tilo is not started";
-    const std::string file = !log.FileChosen() ? "none asked for" : log.Path().empty() ? "none written" : log.Path();
-    return "Mode: " + mode + "; boxes: " + (commandLine.quiet ? "none (/quiet)" : "shown") + "; log file: " + file;
+    std::string summary = "Mode: ";
+    if (state.FirstSwitch != "modest")
+        summary += "interactive (asks before it installs)";
+    else
+        summary += state.SecondSwitch == "runapp" ? "silent (modest), then Tilo is started (runapp)"
+                                                  : "silent (modest), Tilo is not started";
+    summary += commandLine.quiet ? "; boxes: none (/quiet)" : "; boxes: shown";
+    summary += "; log file: ";
+    if (!log.FileChosen())
+        summary += "none asked for";
+    else if (log.Path().empty())
+        summary += "none written";
+    else
+        summary += log.Path();
+    return summary;
 }
 
 // The run's first lines after the command line: on which Windows, how the run goes, where its log goes.
