@@ -81,12 +81,15 @@ private:
     }
 
     void LogDiscovery() {
-        const std::string from =
-            state_.HostFolderFrom == HostFolderOrigin::UninstallEntry ? "from the uninstall entry " + EntryName()
-            : state_.UninstallEntryPath.empty() ? std::string("by default: no uninstall entry")
-                                                : "by default: the uninstall entry " + EntryName() + " names no folder";
-        log_.Add("Host folder " + state_.HostFolder + " " + from + "; administrator: " +
-                 (state_.UserIsAdmin ? "yes" : "no"));
+        std::string line = "Host folder " + state_.HostFolder;
+        if (state_.HostFolderFrom == HostFolderOrigin::UninstallEntry)
+            line += " from the uninstall entry " + EntryName();
+        else if (state_.UninstallEntryPath.empty())
+            line += " by default: no uninstall entry";
+        else
+            line += " by default: the uninstall entry " + EntryName() + " names no folder";
+        line += state_.UserIsAdmin ? "; administrator: yes" : "; administrator: no";
+        log_.Add(line);
     }
 
     void LogSizeRecord(const SizeRecord& record) {
