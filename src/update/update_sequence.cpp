@@ -276,13 +276,15 @@ private:
     void LogInstallation(const std::string& target, const InstallResult& result) {
         if (!result.pendingProblem.empty())
             log_.Add("Temporary files beside " + target + " kept: " + result.pendingProblem);
-        const std::string what = target + ", " + std::to_string(result.bytes) + " bytes, " +
-                                 std::to_string(result.attempts) + (result.attempts == 1 ? " attempt" : " attempts");
-        if (result.outcome == InstallOutcome::Installed)
-            log_.Add("Package written: " + what);
-        else
-            log_.Add("Package not written: " + what + ", " + WindowsError(platform_.system, result.error) +
-                     (result.outcome == InstallOutcome::TargetLocked ? "; the file stayed in use" : ""));
+        const bool written = result.outcome == InstallOutcome::Installed;
+        std::string line = (written ? "Package written: " : "Package not written: ") + target + ", " +
+                           std::to_string(result.bytes) + " bytes, " + std::to_string(result.attempts) +
+                           (result.attempts == 1 ? " attempt" : " attempts");
+        if (!written) {
+            line += ", " + WindowsError(platform_.system, result.error);
+            if (result.outcome == InstallOutcome::TargetLocked) line += "; the file stayed in use";
+        }
+        log_.Add(line);
     }
 
     // A restart must never put an older package over the one just installed.
