@@ -305,19 +305,20 @@ private:
     UpdateOutcome FinishAtRestart(const std::string& beside, const std::string& target) {
         const RestartReplacement replacement = ReplaceAtRestart(platform_, beside, target);
         if (!replacement.scheduled) {
-            const std::string deleted = platform_.files.Delete(beside)
-                                            ? " deleted"
-                                            : " not deleted, " +
-                                                  WindowsError(platform_.system, platform_.files.LastError());
-            log_.Add("No replacement at the next restart: " + replacement.problem + "; " + beside + deleted);
+            std::string line = "No replacement at the next restart: " + replacement.problem + "; " + beside;
+            if (platform_.files.Delete(beside))
+                line += " deleted";
+            else
+                line += " not deleted, " + WindowsError(platform_.system, platform_.files.LastError());
+            log_.Add(line);
             ShowInstallError(platform_, state_, target);
             return UpdateOutcome::PackageLocked;
         }
-        log_.Add("Package written beside the held one: " + beside + " replaces " + target +
-                 " at the next restart; a restart completes the update" +
-                 (replacement.earlierCancelled > 0
-                      ? "; earlier replacements cancelled: " + std::to_string(replacement.earlierCancelled)
-                      : std::string()));
+        std::string line = "Package written beside the held one: " + beside + " replaces " + target +
+                           " at the next restart; a restart completes the update";
+        if (replacement.earlierCancelled > 0)
+            line += "; earlier replacements cancelled: " + std::to_string(replacement.earlierCancelled);
+        log_.Add(line);
         LogPendingProblem(target, replacement.problem);
         return UpdateOutcome::InstalledAtRestart;
     }
