@@ -15,12 +15,15 @@ void LogPackageHolders(Platform& platform, const std::string& packagePath, const
     if (error != 0) return log.Add(subject + "the Restart Manager failed, " + WindowsError(platform.system, error));
     if (holders.empty()) return log.Add(subject + "the Restart Manager names none");
     for (const FileHolder& holder : holders) {
-        const std::string what = holder.imagePath.empty() ? "its image file cannot be read"
-                                 : LowerAscii(holder.imagePath) == LowerAscii(hostExe)
-                                     ? "Tilo of the host folder"
-                                     : "not Tilo of the host folder: " + holder.imagePath;
-        log.Add(subject + "process " + std::to_string(holder.processId) + " \"" + holder.applicationName +
-                "\" in session " + std::to_string(holder.sessionId) + ", " + what);
+        std::string line = subject + "process " + std::to_string(holder.processId) + " \"" +
+                           holder.applicationName + "\" in session " + std::to_string(holder.sessionId) + ", ";
+        if (holder.imagePath.empty())
+            line += "its image file cannot be read";
+        else if (LowerAscii(holder.imagePath) == LowerAscii(hostExe))
+            line += "Tilo of the host folder";
+        else
+            line += "not Tilo of the host folder: " + holder.imagePath;
+        log.Add(line);
     }
 }
 
