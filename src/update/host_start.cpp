@@ -33,12 +33,13 @@ HostStartWay StartAsUserOf(Platform& platform, std::uint32_t session, const std:
                            const std::string& host, const std::string& folder, RunLog& log) {
     const std::uint32_t error = platform.session.StartAsSessionUser(session, host, "\"" + host + "\"", folder,
                                                                     kInteractiveDesktop, kSwShowNormal);
+    const std::string where = whose + " " + std::to_string(session);
     if (error != 0) {
-        log.Add("Tilo not started: no user of " + whose + " " + std::to_string(session) + " could start it (" +
-                WindowsError(platform.system, error) + ")");
+        log.Add("Tilo not started: no user of " + where + " could start it (" + WindowsError(platform.system, error) +
+                ")");
         return HostStartWay::NotStarted;
     }
-    log.Add("Tilo started in " + whose + " " + std::to_string(session) + " as the user logged on there");
+    log.Add("Tilo started in " + where + " as the user logged on there");
     return way;
 }
 
