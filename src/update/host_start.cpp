@@ -12,7 +12,10 @@ constexpr char kInteractiveDesktop[] = "winsta0\\default";
 // The shell answers within a second when it runs; a hung one must not hold up the end of the update.
 constexpr std::uint32_t kShellWaitMs = 5000;
 
-std::string Hex(std::int32_t result) { return "0x" + Digits(static_cast<std::uint32_t>(result), 16, 8); }
+// The shell's result code as the log shows it after the text it belongs to: " (0x80004005)".
+std::string ResultInParentheses(std::int32_t result) {
+    return " (0x" + Digits(static_cast<std::uint32_t>(result), 16, 8) + ")";
+}
 
 const char* StepName(ShellStep step) {
     switch (step) {
@@ -114,8 +117,8 @@ HostStartWay StartHostAsUser(Platform& platform, const SharedState& state, Windo
             platform.processes.ShellExecuteThroughShell(host, "", state.HostFolder, kSwShowNormal, kShellWaitMs);
         // S_FALSE too: the shell took the request, and a second start would open Tilo twice.
         if (shell.step == ShellStep::ShellExecute && shell.result >= 0) {
-            log.Add("Tilo started through the desktop shell, as the desktop user: " + host + " (" +
-                    Hex(shell.result) + ")");
+            log.Add("Tilo started through the desktop shell, as the desktop user: " + host +
+                    ResultInParentheses(shell.result));
             return HostStartWay::ThroughShell;
         }
         if (shell.step == ShellStep::Timeout) {
@@ -124,8 +127,8 @@ HostStartWay StartHostAsUser(Platform& platform, const SharedState& state, Windo
                     " ms");
             return HostStartWay::NotStarted;
         }
-        log.Add("The desktop shell cannot start Tilo: " + std::string(StepName(shell.step)) + " (" +
-                Hex(shell.result) + "); starting it directly");
+        log.Add("The desktop shell cannot start Tilo: " + std::string(StepName(shell.step)) +
+                ResultInParentheses(shell.result) + "; starting it directly");
     }
     const std::intptr_t result = StartHost(platform, state);
     // ShellExecuteA reports success as a value above 32.
