@@ -35,15 +35,16 @@ std::string UpperAscii(std::string text) {
 
 }  // namespace
 
-std::optional<std::string> ReadProductName(Registry& registry) {
+bool ReadProductName(Registry& registry, std::string& name) {
     const OwnedKey key = OpenMachineKey(registry, kCurrentVersionPath, kProductNameAccess);
-    if (!key) return std::nullopt;
+    if (!key) return false;
     std::uint32_t type = 0;
     std::string data;
-    if (registry.QueryValue(key.get(), "ProductName", type, data) != kErrorSuccess) return std::nullopt;
+    if (registry.QueryValue(key.get(), "ProductName", type, data) != kErrorSuccess) return false;
     // A value of another type is no name; it counts as missing rather than stopping start-up.
-    if (type != kRegSz && type != kRegExpandSz) return std::nullopt;
-    return TextOf(std::move(data));
+    if (type != kRegSz && type != kRegExpandSz) return false;
+    name = TextOf(std::move(data));
+    return true;
 }
 
 const char* ProductOptionsEditionWord(Registry& registry) {

@@ -1,15 +1,14 @@
 #pragma once
 // The few registry values that name the Windows product where the version numbers do not.
-#include <optional>
 #include <string>
 
 #include "platform/registry.h"
 
 namespace tilo::edition {
 
-// "ProductName" of HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion in the native view; nothing when the
-// key does not open or the value is missing, unreadable or no text.
-std::optional<std::string> ReadProductName(Registry& registry);
+// "ProductName" of HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion in the native view into `name`; false, and
+// `name` unchanged, when the key does not open or the value is missing, unreadable or no text.
+bool ReadProductName(Registry& registry, std::string& name);
 
 // The edition word from ProductOptions "ProductType", for systems that only answer the plain version
 // query; empty when the key or a text value is missing.

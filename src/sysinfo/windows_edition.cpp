@@ -1,7 +1,5 @@
 #include "sysinfo/windows_edition.h"
 
-#include <optional>
-
 #include "core/windows_version.h"
 
 #include "sysinfo/edition_tables.h"
@@ -22,11 +20,7 @@ void DescribeNt(Platform& platform, const SystemFacts& facts, WindowsEdition& ed
 
     // On NT 6.x the system's own product name replaces the prefix and the family word. It is looked up
     // first, so that the family word, and the "ver" banner it may need, is worked out only without one.
-    std::optional<std::string> productName;
-    if (version6Extended) productName = ReadProductName(platform.registry);
-    if (productName) {
-        edition.description = *productName;
-    } else {
+    if (!version6Extended || !ReadProductName(platform.registry, edition.description)) {
         const auto runVer = [&] { return RunConsoleCommand(platform, "ver"); };
         VersionBanner banner(runVer);
         edition.description += NtFamilyWord(facts, platform.system, banner);
