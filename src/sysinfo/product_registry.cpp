@@ -1,5 +1,6 @@
 #include "sysinfo/product_registry.h"
 
+#include "core/text.h"
 #include "platform/owned.h"
 
 namespace tilo::edition {
@@ -27,12 +28,6 @@ std::string TextOf(std::string data) {
     return data;
 }
 
-std::string UpperAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 }  // namespace
 
 bool ReadProductName(Registry& registry, std::string& name) {
@@ -54,10 +49,10 @@ const char* ProductOptionsEditionWord(Registry& registry) {
     std::string data;
     if (registry.QueryValue(key.get(), "ProductType", type, data) != kErrorSuccess) return "";
     if (data.size() > kProductTypeBufferBytes || type != kRegSz) return "";
-    const std::string productType = UpperAscii(TextOf(std::move(data)));
-    if (productType == "WINNT") return "Workstation";
-    if (productType == "LANMANNT") return "Server";
-    if (productType == "SERVERNT") return "Advanced Server";
+    const std::string productType = LowerAscii(TextOf(std::move(data)));
+    if (productType == "winnt") return "Workstation";
+    if (productType == "lanmannt") return "Server";
+    if (productType == "servernt") return "Advanced Server";
     return "Unknown";
 }
 
