@@ -66,7 +66,7 @@ public:
 private:
     void SetUp() {
         const auto dot = state_.PackageFileName.rfind('.');
-        packageExtension_ = dot == std::string::npos ? std::string() : state_.PackageFileName.substr(dot);
+        if (dot != std::string::npos) packageExtension_ = state_.PackageFileName.substr(dot);
         packageIs3bs_ = packageExtension_.find("3bs") != std::string::npos;
         state_.PackageVersionText = std::to_string(state_.PackageVersion);
         state_.HostName = "Tilo";
