@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace tilo {
 namespace {
@@ -47,22 +48,22 @@ private:
 
 }  // namespace
 
-std::optional<ImageDigestLayout> LayoutImageDigest(std::span<const std::uint8_t> image) {
+bool LayoutImageDigest(std::span<const std::uint8_t> image, ImageDigestLayout& layout) {
     const std::size_t size = image.size();
-    if (size < kPeHeaderOffsetField + 4 || image[0] != 'M' || image[1] != 'Z') return std::nullopt;
+    if (size < kPeHeaderOffsetField + 4 || image[0] != 'M' || image[1] != 'Z') return false;
     const std::size_t pe = Read32(image, kPeHeaderOffsetField);
     if (pe > size || size - pe < 4 + kFileHeaderSize + 2 || std::memcmp(&image[pe], "PE\0\0", 4) != 0)
-        return std::nullopt;
+        return false;
     const std::size_t fileHeader = pe + 4;
     const std::size_t sectionCount = Read16(image, fileHeader + 2);
     const std::size_t optionalHeaderSize = Read16(image, fileHeader + 16);
     const std::size_t optionalHeader = fileHeader + kFileHeaderSize;
     const std::uint16_t magic = Read16(image, optionalHeader);
     const std::size_t directories = optionalHeader + (magic == kPe32Magic ? 96 : magic == kPe32PlusMagic ? 112 : 0);
-    if (directories == optionalHeader) return std::nullopt;
+    if (directories == optionalHeader) return false;
     const std::size_t securityEntry = directories + kSecurityDirectoryIndex * 8;
     const std::size_t sections = optionalHeader + optionalHeaderSize;
-    if (securityEntry + 8 > sections || sections + sectionCount * kSectionHeaderSize > size) return std::nullopt;
+    if (securityEntry + 8 > sections || sections + sectionCount * kSectionHeaderSize > size) return false;
 
     std::optional<std::size_t> stamp;
     for (std::size_t i = 0; i < sectionCount; ++i) {
@@ -70,10 +71,10 @@ std::optional<ImageDigestLayout> LayoutImageDigest(std::span<const std::uint8_t>
         if (std::memcmp(&image[header], kDigestSectionName, 8) != 0) continue;
         const std::size_t rawSize = Read32(image, header + 16), rawOffset = Read32(image, header + 20);
         if (rawSize < sizeof(Sha256Digest) || rawOffset > size || size - rawOffset < sizeof(Sha256Digest))
-            return std::nullopt;
+            return false;
         stamp = rawOffset;
     }
-    if (!stamp) return std::nullopt;
+    if (!stamp) return false;
 
     ExcludedRanges excluded;
     excluded.Add({optionalHeader + kChecksumOffset, optionalHeader + kChecksumOffset + 4});
@@ -82,19 +83,19 @@ std::optional<ImageDigestLayout> LayoutImageDigest(std::span<const std::uint8_t>
     const std::size_t certificates = Read32(image, securityEntry), certificatesSize = Read32(image, securityEntry + 4);
     if (certificatesSize != 0) {
         // A signature's table is the last thing in the file; anything else is a changed file.
-        if (certificates > size || size - certificates != certificatesSize) return std::nullopt;
+        if (certificates > size || size - certificates != certificatesSize) return false;
         excluded.Add({certificates, certificates + certificatesSize});
     }
 
-    ImageDigestLayout layout;
     layout.stampOffset = *stamp;
+    layout.covered.clear();
     std::size_t position = 0;
     for (const Range& range : excluded) {
         if (range.begin > position) layout.covered.push_back(image.subspan(position, range.begin - position));
         position = std::max(position, range.end);
     }
     if (position < size) layout.covered.push_back(image.subspan(position));
-    return layout;
+    return true;
 }
 
 }  // namespace tilo
@@ -102,10 +103,10 @@ std::optional<ImageDigestLayout> LayoutImageDigest(std::span<const std::uint8_t>
 namespace tilo {
 
 bool StampImageDigest(std::vector<std::uint8_t>& image, Digests& digests) {
-    const auto layout = LayoutImageDigest(image);
+    ImageDigestLayout layout;
     Sha256Digest digest{};
-    if (!layout || !digests.Sha256(layout->covered, digest)) return false;
-    std::copy(digest.begin(), digest.end(), image.begin() + static_cast<std::ptrdiff_t>(layout->stampOffset));
+    if (!LayoutImageDigest(image, layout) || !digests.Sha256(layout.covered, digest)) return false;
+    std::copy(digest.begin(), digest.end(), image.begin() + static_cast<std::ptrdiff_t>(layout.stampOffset));
     return true;
 }
 

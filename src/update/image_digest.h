@@ -5,7 +5,6 @@
 // truncated or extended one does not.
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,8 +21,8 @@ struct ImageDigestLayout {
     std::vector<std::span<const std::uint8_t>> covered;  // the bytes the digest covers, in file order
 };
 
-// Nothing when the bytes are no PE image with a digest section, or a certificate table does not end the file.
-std::optional<ImageDigestLayout> LayoutImageDigest(std::span<const std::uint8_t> image);
+// False when the bytes are no PE image with a digest section, or a certificate table does not end the file.
+bool LayoutImageDigest(std::span<const std::uint8_t> image, ImageDigestLayout& layout);
 
 }  // namespace tilo
 

@@ -40,14 +40,14 @@ bool ReadWholeFile(Files& files, const std::string& path, std::vector<std::uint8
 SelfCheckResult CheckOwnImage(Platform& platform) {
     std::vector<std::uint8_t> image;
     if (!ReadWholeFile(platform.files, platform.image.ModulePath(), image)) return SelfCheckResult::Unreadable;
-    const auto layout = LayoutImageDigest(image);
-    if (!layout) return SelfCheckResult::Failed;
+    ImageDigestLayout layout;
+    if (!LayoutImageDigest(image, layout)) return SelfCheckResult::Failed;
     Sha256Digest digest{};
     // The processor's SHA-256 instructions where it has them (no DLL to load, far faster), else the system's.
-    if (!platform.digests.ProcessorSha256(layout->covered, digest) && !platform.digests.Sha256(layout->covered, digest))
+    if (!platform.digests.ProcessorSha256(layout.covered, digest) && !platform.digests.Sha256(layout.covered, digest))
         return SelfCheckResult::Unreadable;
     const Sha256Digest unstamped{};
-    const std::uint8_t* stamped = image.data() + layout->stampOffset;
+    const std::uint8_t* stamped = image.data() + layout.stampOffset;
     if (std::memcmp(stamped, unstamped.data(), unstamped.size()) == 0) return SelfCheckResult::Failed;
     return std::memcmp(stamped, digest.data(), digest.size()) == 0 ? SelfCheckResult::Intact
                                                                    : SelfCheckResult::Failed;
