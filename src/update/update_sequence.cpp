@@ -93,17 +93,22 @@ private:
     }
 
     void LogSizeRecord(const SizeRecord& record) {
+        std::string line = "Size record: ";
         switch (record.outcome) {
         case SizeRecord::Outcome::Written:
-            return log_.Add("Size record: \"EstimatedSize\" " + std::to_string(record.sizeKb) + " KiB written to " +
-                            EntryName());
+            line += "\"EstimatedSize\" " + std::to_string(record.sizeKb) + " KiB written to " + EntryName();
+            break;
         case SizeRecord::Outcome::NoEntry:
-            return log_.Add("Size record: no uninstall entry, no \"EstimatedSize\" written");
+            line += "no uninstall entry, no \"EstimatedSize\" written";
+            break;
         case SizeRecord::Outcome::EntryGone:
-            return log_.Add("Size record: " + EntryName() + " no longer opens, no \"EstimatedSize\" written");
+            line += EntryName() + " no longer opens, no \"EstimatedSize\" written";
+            break;
         case SizeRecord::Outcome::NoFolder:
-            return log_.Add("Size record: the host folder is missing, no \"EstimatedSize\" written");
+            line += "the host folder is missing, no \"EstimatedSize\" written";
+            break;
         }
+        log_.Add(line);
     }
 
     // A folder remembered by the host replaces whatever discovery found.
