@@ -173,19 +173,15 @@ private:
     }
 
     bool OwnImageIsIntact() {
-        switch (CheckOwnImage(platform_)) {
-        case SelfCheckResult::Intact:
+        const SelfCheckResult result = CheckOwnImage(platform_);
+        if (result == SelfCheckResult::Intact) {
             log_.Add("Self-check: the updater's file is intact");
             return true;
-        case SelfCheckResult::Unreadable:
-            log_.Add("Self-check: the updater's file cannot be read");
-            lang_.ShowLocalizedError(lang_.LookupTextBlock("verificationfail"));
-            return false;
-        case SelfCheckResult::Failed:
-            break;
         }
-        log_.Add("Self-check: the updater's file was changed after the build");
-        lang_.ShowLocalizedError(lang_.LookupTextBlock("badinstaller"));
+        const bool unreadable = result == SelfCheckResult::Unreadable;
+        log_.Add(unreadable ? "Self-check: the updater's file cannot be read"
+                            : "Self-check: the updater's file was changed after the build");
+        lang_.ShowLocalizedError(lang_.LookupTextBlock(unreadable ? "verificationfail" : "badinstaller"));
         return false;
     }
 
