@@ -5,18 +5,19 @@
 namespace tilo {
 namespace {
 
-// Reads a string value of an open key when it exists; raises RegistryError for a value of another type.
-std::optional<std::string> ReadIfPresent(RegistryObject& registry, const std::string& name) {
-    if (!registry.ValueExists(name)) return std::nullopt;
-    return registry.ReadString(name);
+// Reads a string value of an open key into `value` when it exists; raises RegistryError for a value of another
+// type. False, and `value` unchanged, when there is no such value.
+bool ReadIfPresent(RegistryObject& registry, const std::string& name, std::string& value) {
+    if (!registry.ValueExists(name)) return false;
+    value = registry.ReadString(name);
+    return true;
 }
 
 std::string ProgramFilesFolder(RegistryObject& registry) {
     registry.SetRoot(kHkeyLocalMachine);
     KeyCloser closer(registry);
     std::string folder;
-    if (registry.OpenKeyToRead(kWindowsCurrentVersionPath))
-        folder = ReadIfPresent(registry, "ProgramFilesDir").value_or("");
+    if (registry.OpenKeyToRead(kWindowsCurrentVersionPath)) ReadIfPresent(registry, "ProgramFilesDir", folder);
     AddTrailingBackslash(folder);
     return folder;
 }
@@ -26,15 +27,15 @@ void ReadUserShellFolders(RegistryObject& registry) {
     registry.SetRoot(kHkeyCurrentUser);
     KeyCloser closer(registry);
     if (!registry.OpenKey(std::string(kWindowsCurrentVersionPath) + "Explorer\\Shell Folders", false)) return;
-    for (const char* name : {"Programs", "Desktop", "Startup"}) ReadIfPresent(registry, name);
+    std::string value;
+    for (const char* name : {"Programs", "Desktop", "Startup"}) ReadIfPresent(registry, name, value);
 }
 
 // Read with read access only: a standard user may read the entry, not change it.
-std::optional<std::string> UninstallString(RegistryObject& registry, const std::string& keyPath) {
+bool ReadUninstallString(RegistryObject& registry, const std::string& keyPath, std::string& value) {
     registry.SetRoot(kHkeyLocalMachine);
     KeyCloser closer(registry);
-    if (!registry.OpenKeyToRead(keyPath)) return std::nullopt;
-    return ReadIfPresent(registry, "UninstallString");
+    return registry.OpenKeyToRead(keyPath) && ReadIfPresent(registry, "UninstallString", value);
 }
 
 // The same path in the 32-bit branch: "WOW6432Node\" inserted after its first backslash.
@@ -78,10 +79,10 @@ bool DiscoverHost(Platform& platform, SharedState& state) {
     // default folder, but the entry is still the one that the size record goes to.
     for (const std::string& entryPath : {state.UninstallKeyPath + state.HostName,
                                          Wow6432Path(state.UninstallKeyPath) + state.HostName}) {
-        const auto value = UninstallString(registry, entryPath);
-        if (!value) continue;
+        std::string value;
+        if (!ReadUninstallString(registry, entryPath, value)) continue;
         state.UninstallEntryPath = entryPath;
-        if (const auto folder = FolderFromUninstallString(*value)) {
+        if (const auto folder = FolderFromUninstallString(value)) {
             state.HostFolder = *folder;
             state.HostFolderFrom = HostFolderOrigin::UninstallEntry;
         }
