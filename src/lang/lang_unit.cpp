@@ -41,9 +41,10 @@ std::string LangUnit::PathOf(int index) const {
 std::int32_t LangUnit::ConvertOrRaise(const std::string& text, const char* key, int index) const {
     if (const auto number = ConvertInteger(text)) return *number;
     const std::string& name = languageFiles_.at(static_cast<std::size_t>(index));
-    throw NumberFormatError("The value " + Quoted(text) + " of \"" + key + "\" in the language support file " + name +
+    const std::string value = Quoted(text);
+    throw NumberFormatError("The value " + value + " of \"" + key + "\" in the language support file " + name +
                                 " is not a number.\r\nPlease reinstall the program.",
-                            "Значение " + Quoted(text) + " ключа \"" + key + "\" в файле языковой поддержки " + name +
+                            "Значение " + value + " ключа \"" + key + "\" в файле языковой поддержки " + name +
                                 " не является числом.\r\nПожалуйста, переустановите программу.");
 }
 
