@@ -158,25 +158,27 @@ PendingRenames ParsePendingRenames(long status, std::uint32_t type, const std::s
     }
     if (type != kRegMultiSz) return Unusable("is not of type REG_MULTI_SZ");
     if (bytes.size() % 2 != 0) return Unusable("has an odd number of bytes");
-    std::vector<std::string> strings;
-    std::string current;
+    PendingRename entry;
+    bool inTarget = false;  // the source of `entry` is complete
     bool ended = false;
     for (std::size_t i = 0; i < bytes.size(); i += 2) {
         const std::uint32_t unit = UnitAt(bytes, i);
+        std::string& current = inTarget ? entry.target : entry.source;
         if (ended) {
             if (unit != 0) return Unusable("holds data after the end of its list");
         } else if (unit != 0) {
             current.append(bytes, i, 2);
-        } else if (current.empty() && strings.size() % 2 == 0) {
-            ended = true;  // an empty source ends the list
+        } else if (!inTarget) {
+            inTarget = !current.empty();
+            ended = !inTarget;  // an empty source ends the list
         } else {
-            strings.push_back(std::move(current));
-            current.clear();
+            result.entries.push_back(std::move(entry));
+            entry = {};
+            inTarget = false;
         }
     }
-    if (!current.empty()) return Unusable("ends inside a string");
-    if (strings.size() % 2 != 0) return Unusable("names a file without its target");
-    for (std::size_t i = 0; i < strings.size(); i += 2) result.entries.push_back({strings[i], strings[i + 1]});
+    if (!(inTarget ? entry.target : entry.source).empty()) return Unusable("ends inside a string");
+    if (inTarget) return Unusable("names a file without its target");
     result.usable = true;
     return result;
 }
