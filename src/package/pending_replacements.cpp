@@ -56,7 +56,7 @@ std::string Normalized(const std::string& path) {
 }
 
 // Newer Windows writes "*1" or "*2" before the "\??\" of a name (Wine and older Windows write none).
-std::string WithoutMark(const std::string& name) {
+std::string_view WithoutMark(std::string_view name) {
     std::size_t digits = name.size() > 1 && name[0] == '*' ? 1 : 0;
     while (digits > 0 && digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
     return digits > 1 ? name.substr(digits) : name;
@@ -81,20 +81,25 @@ struct Ours {
     std::string name;  // the temporary file's name, lower case
 };
 
+// Ours of `targetPath`, but the one of the file `keepName`.
 std::vector<Ours> FindOurs(Platform& platform, const std::vector<PendingRename>& entries,
-                           const std::string& targetPath) {
+                           const std::string& targetPath, const std::string& keepName = {}) {
     const std::string target = Normalized(platform.system.ToUtf8(targetPath, kCpAcp));
     if (target.empty()) return {};
-    const std::string sourcePrefix = "\\??\\" + FolderOf(target);
-    const std::string targetName = target.substr(FolderOf(target).size());
+    const std::string named = "\\??\\" + target;  // the target as the value names it
+    const std::size_t nameStart = named.rfind('\\') + 1;
+    const std::string targetName = named.substr(nameStart);
     std::vector<Ours> ours;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string replaced = Normalized(Utf8Of(entries[i].target));
-        if (replaced.empty() || replaced[0] != '!' || WithoutMark(replaced.substr(1)) != "\\??\\" + target) continue;
-        const std::string source = WithoutMark(Normalized(Utf8Of(entries[i].source)));
-        if (source.rfind(sourcePrefix, 0) != 0) continue;
-        const std::string name = source.substr(sourcePrefix.size());
-        if (name.find('\\') == std::string::npos && IsTemporaryFileOf(name, targetName)) ours.push_back({i, name});
+        if (replaced.empty() || replaced[0] != '!' || WithoutMark(std::string_view(replaced).substr(1)) != named)
+            continue;
+        const std::string source = Normalized(Utf8Of(entries[i].source));
+        const std::string_view path = WithoutMark(source);
+        if (path.compare(0, nameStart, named, 0, nameStart) != 0) continue;  // not in the target's folder
+        std::string name(path.substr(nameStart));
+        if (name.find('\\') == std::string::npos && IsTemporaryFileOf(name, targetName) && name != keepName)
+            ours.push_back({i, std::move(name)});
     }
     return ours;
 }
@@ -118,9 +123,7 @@ long WriteEntries(Platform& platform, const std::vector<PendingRename>& entries)
 Cancellation CancelOurs(Platform& platform, const PendingRenames& pending, const std::string& targetPath,
                         const std::string& keepName) {
     Cancellation result;
-    std::vector<Ours> cancel;
-    for (const Ours& ours : FindOurs(platform, pending.entries, targetPath))
-        if (ours.name != keepName) cancel.push_back(ours);
+    const std::vector<Ours> cancel = FindOurs(platform, pending.entries, targetPath, keepName);
     if (cancel.empty()) return result;
     std::vector<PendingRename> kept;
     std::size_t next = 0;
