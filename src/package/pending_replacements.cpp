@@ -120,20 +120,24 @@ long WriteEntries(Platform& platform, const std::vector<PendingRename>& entries)
 }
 
 // Our entries of `targetPath` but the one of the file `keepName` go, with their files.
-Cancellation CancelOurs(Platform& platform, const PendingRenames& pending, const std::string& targetPath,
+Cancellation CancelOurs(Platform& platform, std::vector<PendingRename> entries, const std::string& targetPath,
                         const std::string& keepName) {
     Cancellation result;
-    const std::vector<Ours> cancel = FindOurs(platform, pending.entries, targetPath, keepName);
+    const std::vector<Ours> cancel = FindOurs(platform, entries, targetPath, keepName);
     if (cancel.empty()) return result;
-    std::vector<PendingRename> kept;
+    // The entries that stay move up, in their order.
+    std::size_t kept = 0;
     std::size_t next = 0;
-    for (std::size_t i = 0; i < pending.entries.size(); ++i) {
-        if (next < cancel.size() && cancel[next].index == i)
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (next < cancel.size() && cancel[next].index == i) {
             ++next;
-        else
-            kept.push_back(pending.entries[i]);
+            continue;
+        }
+        if (kept != i) entries[kept] = std::move(entries[i]);
+        ++kept;
     }
-    if (const long status = WriteEntries(platform, kept))
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
+    if (const long status = WriteEntries(platform, entries))
         result.problem = WithError("PendingFileRenameOperations cannot be written", static_cast<std::uint32_t>(status));
     else
         result.cancelled = static_cast<int>(cancel.size());
@@ -231,22 +235,22 @@ RestartReplacement ReplaceAtRestart(Platform& platform, const std::string& besid
         return result;
     }
     result.scheduled = true;
-    const PendingRenames after = ReadPendingRenames(platform);
+    PendingRenames after = ReadPendingRenames(platform);
     if (!after.usable) {
         result.problem = "earlier replacements stay: " + after.problem;
         return result;
     }
     const std::string keep = LowerAscii(besidePath.substr(FolderOf(besidePath).size()));
-    const Cancellation earlier = CancelOurs(platform, after, targetPath, keep);
+    const Cancellation earlier = CancelOurs(platform, std::move(after.entries), targetPath, keep);
     result.earlierCancelled = earlier.cancelled;
     result.problem = earlier.problem;
     return result;
 }
 
 Cancellation CancelPendingReplacements(Platform& platform, const std::string& targetPath) {
-    const PendingRenames pending = ReadPendingRenames(platform);
+    PendingRenames pending = ReadPendingRenames(platform);
     if (!pending.usable) return {0, pending.problem};
-    return CancelOurs(platform, pending, targetPath, {});
+    return CancelOurs(platform, std::move(pending.entries), targetPath, {});
 }
 
 }  // namespace tilo
