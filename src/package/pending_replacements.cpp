@@ -144,9 +144,10 @@ Cancellation CancelOurs(Platform& platform, std::vector<PendingRename> entries, 
     // Even where the entry stays, a restart without its file has nothing to put over the package.
     for (const Ours& ours : cancel) {
         const std::string path = FolderOf(targetPath) + ours.name;
-        if (!platform.files.Delete(path) && platform.files.LastError() != kErrorFileNotFound)
-            result.problem += (result.problem.empty() ? "" : "; ") +
-                              WithError(path + " cannot be deleted", platform.files.LastError());
+        if (!platform.files.Delete(path) && platform.files.LastError() != kErrorFileNotFound) {
+            if (!result.problem.empty()) result.problem += "; ";
+            result.problem += WithError(path + " cannot be deleted", platform.files.LastError());
+        }
     }
     return result;
 }
