@@ -11,8 +11,8 @@
 namespace tilo {
 namespace {
 
-const std::string kLanguageFolder = "language\\";
-const std::string kCrLf = "\r\n";
+constexpr char kLanguageFolder[] = "language\\";
+constexpr std::string_view kCrLf = "\r\n";
 
 // A value quoted in an error text: a broken file may hold a line of any length.
 std::string Quoted(const std::string& value) {
@@ -184,7 +184,8 @@ std::string LangUnit::FallbackBlock(const std::string& key) {
     const int index = DefaultFileIndex();
     if (index < 0) return {};
     blockReadPending_ = true;
-    std::string result = FallbackText(key) + kCrLf;
+    std::string result = FallbackText(key);
+    result += kCrLf;
     if (!AppendBlockContinuation(fallbackLanguageFile_, result)) {
         ShowLanguageFileError(languageFiles_[static_cast<std::size_t>(index)]);
         return result;
@@ -197,7 +198,8 @@ std::string LangUnit::FallbackBlock(const std::string& key) {
 std::string LangUnit::LookupTextBlock(const std::string& key) {
     if (languageIndex_ < 0) return {};
     blockReadPending_ = true;
-    std::string result = LookupText(key) + kCrLf;
+    std::string result = LookupText(key);
+    result += kCrLf;
     // Still pending: the text came from the active file (or its read failed), whose block goes on here.
     if (blockReadPending_ && !AppendBlockContinuation(activeLanguageFile_, result)) {
         ShowLanguageFileError(languageFiles_[static_cast<std::size_t>(languageIndex_)]);
