@@ -151,28 +151,27 @@ void LangUnit::ShowLanguageFileError(const std::string& fileName) {
                        "Не удаётся работать с файлом языковой поддержки " + fileName);
 }
 
-std::string LangUnit::LookupText(const std::string& key) {
+bool LangUnit::ReadValue(LineReader& reader, int index, std::string_view lowerKey, std::string& value) {
+    if (reader.Open(PathOf(index)) && FindEntryValue(reader, lowerKey, value)) return true;
+    ShowFileError(index);
+    return false;
+}
+
+void LangUnit::ShowFileError(int index) { ShowLanguageFileError(languageFiles_[static_cast<std::size_t>(index)]); }
+
+std::string LangUnit::LookupText(std::string_view key) {
     std::string result;
     if (languageIndex_ < 0) return result;  // nothing chosen yet: no file to read
-    const std::string& name = languageFiles_[static_cast<std::size_t>(languageIndex_)];
-    if (!activeLanguageFile_.Open(PathOf(languageIndex_)) ||
-        !FindEntryValue(activeLanguageFile_, LowerAscii(key), result)) {
-        ShowLanguageFileError(name);
-        return result;
-    }
-    if (result.empty()) return blockReadPending_ ? FallbackBlock(key) : FallbackText(key);
+    const std::string lowerKey = LowerAscii(std::string(key));
+    if (!ReadValue(activeLanguageFile_, languageIndex_, lowerKey, result)) return result;
+    if (result.empty()) return blockReadPending_ ? FallbackBlock(lowerKey) : FallbackText(lowerKey);
     return result;
 }
 
-std::string LangUnit::FallbackText(const std::string& key) {
+std::string LangUnit::FallbackText(std::string_view lowerKey) {
     std::string result;
     const int index = DefaultFileIndex();
-    if (index < 0) return result;
-    if (!fallbackLanguageFile_.Open(PathOf(index)) ||
-        !FindEntryValue(fallbackLanguageFile_, LowerAscii(key), result)) {
-        ShowLanguageFileError(languageFiles_[static_cast<std::size_t>(index)]);
-        return result;
-    }
+    if (index < 0 || !ReadValue(fallbackLanguageFile_, index, lowerKey, result)) return result;
     if (blockReadPending_)
         blockReadPending_ = false;  // the block continuation reads on from the value line
     else
@@ -180,14 +179,14 @@ std::string LangUnit::FallbackText(const std::string& key) {
     return result;
 }
 
-std::string LangUnit::FallbackBlock(const std::string& key) {
+std::string LangUnit::FallbackBlock(std::string_view lowerKey) {
     const int index = DefaultFileIndex();
     if (index < 0) return {};
     blockReadPending_ = true;
-    std::string result = FallbackText(key);
+    std::string result = FallbackText(lowerKey);
     result += kCrLf;
     if (!AppendBlockContinuation(fallbackLanguageFile_, result)) {
-        ShowLanguageFileError(languageFiles_[static_cast<std::size_t>(index)]);
+        ShowFileError(index);
         return result;
     }
     fallbackLanguageFile_.Close();
@@ -195,25 +194,25 @@ std::string LangUnit::FallbackBlock(const std::string& key) {
     return result;
 }
 
-std::string LangUnit::LookupTextBlock(const std::string& key) {
+std::string LangUnit::LookupTextBlock(std::string_view key) {
     if (languageIndex_ < 0) return {};
     blockReadPending_ = true;
     std::string result = LookupText(key);
     result += kCrLf;
     // Still pending: the text came from the active file (or its read failed), whose block goes on here.
     if (blockReadPending_ && !AppendBlockContinuation(activeLanguageFile_, result)) {
-        ShowLanguageFileError(languageFiles_[static_cast<std::size_t>(languageIndex_)]);
+        ShowFileError(languageIndex_);
         return result;
     }
     DropFinalCrLf(result);
     return result;
 }
 
-std::string LangUnit::FormatText(const std::string& key, const std::vector<std::string>& arguments) {
+std::string LangUnit::FormatText(std::string_view key, const std::vector<std::string>& arguments) {
     return FillPlaceholders(LookupText(key), arguments);
 }
 
-std::string LangUnit::FormatTextBlock(const std::string& key, const std::vector<std::string>& arguments) {
+std::string LangUnit::FormatTextBlock(std::string_view key, const std::vector<std::string>& arguments) {
     return FillPlaceholders(LookupTextBlock(key), arguments);
 }
 

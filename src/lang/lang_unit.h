@@ -6,6 +6,7 @@
 // file's bytes in memory, so the answers are those of reading the file anew each time.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/shared_state.h"
@@ -33,13 +34,13 @@ public:
     // a block that the active file answered), and one line otherwise. A file that cannot be opened or read
     // shows ShowLanguageFileError with its name, once per failed read, and the lookup returns what it had
     // read, without falling back. Before a file is selected there is nothing to read: the empty text.
-    std::string LookupText(const std::string& key);
+    std::string LookupText(std::string_view key);
     // The key's block: its value line and the lines after it up to a blank line, joined with CR LF. After a
     // read failure the text keeps its final CR LF.
-    std::string LookupTextBlock(const std::string& key);
+    std::string LookupTextBlock(std::string_view key);
     // The same with "%1".."%4" filled from `arguments` (see FillPlaceholders).
-    std::string FormatText(const std::string& key, const std::vector<std::string>& arguments);
-    std::string FormatTextBlock(const std::string& key, const std::vector<std::string>& arguments);
+    std::string FormatText(std::string_view key, const std::vector<std::string>& arguments);
+    std::string FormatTextBlock(std::string_view key, const std::vector<std::string>& arguments);
     // The error box for a text of the language files, in the active file's language.
     void ShowLocalizedError(const std::string& text);
 
@@ -54,8 +55,11 @@ public:
     bool FallbackFileOpen() const { return fallbackLanguageFile_.IsOpen(); }
 
 private:
-    std::string FallbackText(const std::string& key);
-    std::string FallbackBlock(const std::string& key);
+    std::string FallbackText(std::string_view lowerKey);
+    std::string FallbackBlock(std::string_view lowerKey);
+    // The key's value line in the file at `index`, read through `reader`; false after the error box for that file.
+    bool ReadValue(LineReader& reader, int index, std::string_view lowerKey, std::string& value);
+    void ShowFileError(int index);
     // The locale's default file: "russian.lng" on Russian locales, "english.lng" otherwise; -1 when unlisted.
     int DefaultFileIndex() const;
     std::string PathOf(int index) const;
