@@ -69,11 +69,33 @@ std::string WithError(const std::string& what, std::uint32_t error) {
     return what + ": Windows error " + Digits(error, 10);
 }
 
-// Why the value is left alone; the parse ends with it.
-PendingRenames Unusable(const char* why) {
-    PendingRenames result;
-    result.problem = std::string("PendingFileRenameOperations ") + why;
-    return result;
+// Why the value's bytes are no list that a rewrite keeps as it was; nullptr when they are one, its entries then
+// in `entries`.
+const char* ReadList(std::uint32_t type, const std::string& bytes, std::vector<PendingRename>& entries) {
+    if (type != kRegMultiSz) return "is not of type REG_MULTI_SZ";
+    if (bytes.size() % 2 != 0) return "has an odd number of bytes";
+    PendingRename entry;
+    bool inTarget = false;  // the source of `entry` is complete
+    bool ended = false;
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        const std::uint32_t unit = UnitAt(bytes, i);
+        std::string& current = inTarget ? entry.target : entry.source;
+        if (ended) {
+            if (unit != 0) return "holds data after the end of its list";
+        } else if (unit != 0) {
+            current.append(bytes, i, 2);
+        } else if (!inTarget) {
+            inTarget = !current.empty();
+            ended = !inTarget;  // an empty source ends the list
+        } else {
+            entries.push_back(std::move(entry));
+            entry = {};
+            inTarget = false;
+        }
+    }
+    if (!(inTarget ? entry.target : entry.source).empty()) return "ends inside a string";
+    if (inTarget) return "names a file without its target";
+    return nullptr;
 }
 
 struct Ours {
@@ -158,36 +180,14 @@ PendingRenames ParsePendingRenames(long status, std::uint32_t type, const std::s
     PendingRenames result;
     if (status == kErrorFileNotFound) {
         result.usable = true;
-        return result;
-    }
-    if (status != kErrorSuccess) {
+    } else if (status != kErrorSuccess) {
         result.problem = WithError("PendingFileRenameOperations cannot be read", static_cast<std::uint32_t>(status));
-        return result;
+    } else if (const char* why = ReadList(type, bytes, result.entries)) {
+        result.entries.clear();  // what was left alone is not to be rewritten
+        result.problem = std::string("PendingFileRenameOperations ") + why;
+    } else {
+        result.usable = true;
     }
-    if (type != kRegMultiSz) return Unusable("is not of type REG_MULTI_SZ");
-    if (bytes.size() % 2 != 0) return Unusable("has an odd number of bytes");
-    PendingRename entry;
-    bool inTarget = false;  // the source of `entry` is complete
-    bool ended = false;
-    for (std::size_t i = 0; i < bytes.size(); i += 2) {
-        const std::uint32_t unit = UnitAt(bytes, i);
-        std::string& current = inTarget ? entry.target : entry.source;
-        if (ended) {
-            if (unit != 0) return Unusable("holds data after the end of its list");
-        } else if (unit != 0) {
-            current.append(bytes, i, 2);
-        } else if (!inTarget) {
-            inTarget = !current.empty();
-            ended = !inTarget;  // an empty source ends the list
-        } else {
-            result.entries.push_back(std::move(entry));
-            entry = {};
-            inTarget = false;
-        }
-    }
-    if (!(inTarget ? entry.target : entry.source).empty()) return Unusable("ends inside a string");
-    if (inTarget) return Unusable("names a file without its target");
-    result.usable = true;
     return result;
 }
 
