@@ -13,7 +13,20 @@ std::uint32_t UnitAt(const std::string& bytes, std::size_t at) {
            (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8);
 }
 
-std::string Utf8Of(const std::string& utf16) {
+// Paths are compared as Windows names them: letter case, forward slashes and doubled backslashes do not count.
+void AppendNormalized(std::string& out, char c) {
+    const char d = c == '/' ? '\\' : LowerAsciiChar(c);
+    if (d != '\\' || out.empty() || out.back() != '\\') out += d;
+}
+
+std::string Normalized(const std::string& path) {
+    std::string out;
+    for (const char c : path) AppendNormalized(out, c);
+    return out;
+}
+
+// A name of the value (UTF-16LE) as UTF-8, normalized.
+std::string NormalizedUtf8(const std::string& utf16) {
     std::string out;
     const std::size_t units = utf16.size() / 2;
     for (std::size_t i = 0; i < units; ++i) {
@@ -26,7 +39,7 @@ std::string Utf8Of(const std::string& utf16) {
             code = 0xFFFD;
         }
         if (code < 0x80) {
-            out += static_cast<char>(code);
+            AppendNormalized(out, static_cast<char>(code));
         } else if (code < 0x800) {
             out += static_cast<char>(0xC0 | (code >> 6));
             out += static_cast<char>(0x80 | (code & 0x3F));
@@ -40,17 +53,6 @@ std::string Utf8Of(const std::string& utf16) {
             out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
             out += static_cast<char>(0x80 | (code & 0x3F));
         }
-    }
-    return out;
-}
-
-// Paths compared as Windows names them: letter case, forward slashes and doubled backslashes do not count.
-std::string Normalized(const std::string& path) {
-    std::string out;
-    for (const char c : path) {
-        const char d = c == '/' ? '\\' : LowerAsciiChar(c);
-        if (d == '\\' && !out.empty() && out.back() == '\\') continue;
-        out += d;
     }
     return out;
 }
@@ -113,10 +115,10 @@ std::vector<Ours> FindOurs(Platform& platform, const std::vector<PendingRename>&
     const std::string targetName = named.substr(nameStart);
     std::vector<Ours> ours;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::string replaced = Normalized(Utf8Of(entries[i].target));
+        const std::string replaced = NormalizedUtf8(entries[i].target);
         if (replaced.empty() || replaced[0] != '!' || WithoutMark(std::string_view(replaced).substr(1)) != named)
             continue;
-        const std::string source = Normalized(Utf8Of(entries[i].source));
+        const std::string source = NormalizedUtf8(entries[i].source);
         const std::string_view path = WithoutMark(source);
         if (path.compare(0, nameStart, named, 0, nameStart) != 0) continue;  // not in the target's folder
         std::string name(path.substr(nameStart));
