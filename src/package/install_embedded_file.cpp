@@ -19,6 +19,12 @@ struct PathParts {
     std::string name;
 };
 
+// Equal texts of one length, but for the case of the letters A to Z.
+bool SameLetters(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(),
+                      [](char x, char y) { return LowerAsciiChar(x) == LowerAsciiChar(y); });
+}
+
 PathParts SplitPath(const std::string& path) {
     const auto slash = path.rfind('\\');
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
@@ -171,15 +177,18 @@ InstallResult WriteAndReplace(Platform& platform, PseudoRandom& random, const st
 
 }  // namespace
 
-bool IsTemporaryFileOf(const std::string& name, const std::string& targetName) {
-    const std::string lower = LowerAscii(name);
-    const std::string stem = std::string("~").append(LowerAscii(targetName));  // not "~" + ...: -Wrestrict
-    if (lower == stem + ".tmp") return true;
-    if (lower.size() != stem.size() + 1 + kRunLetters + 4 || lower.rfind(stem + ".", 0) != 0 ||
-        lower.compare(lower.size() - 4, 4, ".tmp") != 0)
+bool IsTemporaryFileOf(std::string_view name, std::string_view targetName) {
+    // "~" + the target's name, then ".tmp" or "." + the run's letters + ".tmp".
+    const std::size_t stem = 1 + targetName.size();
+    if (name.size() != stem + 4 && name.size() != stem + 1 + kRunLetters + 4) return false;
+    if (name[0] != '~' || !SameLetters(name.substr(1, targetName.size()), targetName) ||
+        !SameLetters(name.substr(name.size() - 4), ".tmp"))
         return false;
-    const auto letters = lower.begin() + static_cast<std::ptrdiff_t>(stem.size() + 1);
-    return std::all_of(letters, letters + kRunLetters, [](char c) { return c >= 'a' && c <= 'z'; });
+    if (name.size() == stem + 4) return true;
+    const std::string_view letters = name.substr(stem + 1, kRunLetters);
+    return name[stem] == '.' && std::all_of(letters.begin(), letters.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+           });
 }
 
 void ShowInstallError(Platform& platform, const SharedState& state, const std::string& targetPath) {

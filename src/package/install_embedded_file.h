@@ -2,6 +2,7 @@
 // Writing the carried package to its place in the host folder, never leaving a half-written file.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/function_ref.h"
 #include "core/shared_state.h"
@@ -41,6 +42,6 @@ void ShowInstallError(Platform& platform, const SharedState& state, const std::s
 std::string TemporaryPathFor(const std::string& targetPath, const std::string& runLetters);
 
 // "~mavu.3bs.abcdefgh.tmp" of any run, and "~mavu.3bs.tmp" of the updaters that used one name for every run.
-bool IsTemporaryFileOf(const std::string& name, const std::string& targetName);
+bool IsTemporaryFileOf(std::string_view name, std::string_view targetName);
 
 }  // namespace tilo
