@@ -90,21 +90,21 @@ bool MayBeHeldByAnother(Files& files, const std::string& target, std::uint32_t e
     return probe || files.LastError() == kErrorSharingViolation || files.LastError() == kErrorLockViolation;
 }
 
-InstallResult ReplaceTarget(Platform& platform, const std::string& from, const std::string& to,
-                            const RefusedReplacement& onRefused) {
-    InstallResult result;
+// Fills in the outcome, the attempts and the error of the last one.
+void ReplaceTarget(Platform& platform, const std::string& from, const std::string& to,
+                   const RefusedReplacement& onRefused, InstallResult& result) {
     while (true) {
         ++result.attempts;
         if (platform.files.MoveReplacing(from, to)) {
             result.outcome = InstallOutcome::Installed;
             result.error = 0;
-            return result;
+            return;
         }
         result.error = platform.files.LastError();
-        if (!MayBeHeldByAnother(platform.files, to, result.error)) return result;
+        if (!MayBeHeldByAnother(platform.files, to, result.error)) return;
         if (result.attempts == kInUseAttempts) {
             result.outcome = InstallOutcome::TargetLocked;
-            return result;
+            return;
         }
         if (onRefused) onRefused(result.attempts, result.error);
         platform.system.Sleep(kInUsePauseMs);
@@ -132,39 +132,38 @@ private:
     bool lifted_ = false;
 };
 
-InstallResult Failure(std::uint32_t error, std::uint32_t bytes, const std::string& pendingProblem = {}) {
-    InstallResult result;
-    result.error = error;
-    result.bytes = bytes;
-    result.pendingProblem = pendingProblem;
-    return result;
-}
-
 InstallResult WriteAndReplace(Platform& platform, PseudoRandom& random, const std::string& name,
                               const std::string& type, const std::string& targetPath, WhenHeld whenHeld,
                               const RefusedReplacement& onRefused) {
     Files& files = platform.files;
+    InstallResult result;
     const ResourceBytes package = platform.image.FindResource(name, type);
-    if (!package.found) return Failure(kErrorResourceNameNotFound, 0);
+    if (!package.found) {
+        result.error = kErrorResourceNameNotFound;
+        return result;
+    }
+    result.bytes = package.size;
     // Which of the files beside the target are stale only the pending replacements tell; unread, all stay.
-    const PendingRenames pending = ReadPendingRenames(platform);
+    PendingRenames pending = ReadPendingRenames(platform);
     if (pending.usable)
         RemoveStaleTemporaryFiles(files, SplitPath(targetPath), PendingTemporaryNames(platform, pending, targetPath));
+    result.pendingProblem = std::move(pending.problem);
 
     std::string temporaryPath;
     OwnedFile temporary = CreateTemporaryFile(files, random, targetPath, temporaryPath);
-    if (!temporary) return Failure(files.LastError(), package.size, pending.problem);
+    if (!temporary) {
+        result.error = files.LastError();
+        return result;
+    }
     if (!WriteAll(files, temporary.get(), package.data, package.size) || !files.Flush(temporary.get())) {
-        const std::uint32_t error = files.LastError();
+        result.error = files.LastError();
         temporary.reset();
         files.Delete(temporaryPath);
-        return Failure(error, package.size, pending.problem);
+        return result;
     }
     ReadOnlyLifted readOnly(files, targetPath);
-    InstallResult result = ReplaceTarget(platform, temporaryPath, targetPath, onRefused);
-    result.bytes = package.size;
+    ReplaceTarget(platform, temporaryPath, targetPath, onRefused, result);
     temporary.reset();  // after a replacement the handle is that of the installed file
-    result.pendingProblem = pending.problem;
     if (result.outcome == InstallOutcome::TargetLocked && whenHeld == WhenHeld::KeepBeside) {
         result.besidePath = temporaryPath;
         readOnly.PutBack();
