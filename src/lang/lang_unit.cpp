@@ -17,7 +17,11 @@ constexpr std::string_view kCrLf = "\r\n";
 // A value quoted in an error text: a broken file may hold a line of any length.
 std::string Quoted(const std::string& value) {
     constexpr std::size_t kShown = 64;
-    return "\"" + (value.size() <= kShown ? value : value.substr(0, kShown) + "...") + "\"";
+    std::string quoted = "\"";
+    quoted.append(value, 0, kShown);
+    if (value.size() > kShown) quoted += "...";
+    quoted += '"';
+    return quoted;
 }
 
 void DropFinalCrLf(std::string& text) {
