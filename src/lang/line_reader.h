@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "lang/file_cache.h"
 #include "platform/files.h"
@@ -69,7 +68,7 @@ private:
     std::uint64_t taken_ = 0;              // bytes of the file handed to the buffer
     bool readFailed_ = false;              // a read failed after the bytes handed out
     bool fileEnded_ = false;
-    std::vector<char> buffer_;
+    std::string buffer_;
     std::size_t position_ = 0;
     std::size_t end_ = 0;         // end of the content in the buffer (a Ctrl-Z cuts it)
     std::size_t zChecked_ = 0;    // the buffer up to here holds no Ctrl-Z (looked for as bytes are used)
