@@ -19,7 +19,10 @@ public:
         return nullptr;
     }
     void Keep(const std::string& path, std::string_view bytes) {
-        if (Find(path) == nullptr) files_.push_back(std::make_unique<File>(File{path, std::string(bytes)}));
+        if (Find(path) != nullptr) return;
+        File& file = *files_.emplace_back(std::make_unique<File>());
+        file.path = path;
+        file.bytes = bytes;
     }
 
 private:
