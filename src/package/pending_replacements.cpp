@@ -67,8 +67,10 @@ std::string_view WithoutMark(std::string_view name) {
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('\\') + 1); }
 
 // "WHAT: Windows error N", for the log.
-std::string WithError(const std::string& what, std::uint32_t error) {
-    return what + ": Windows error " + Digits(error, 10);
+std::string WithError(std::string what, std::uint32_t error) {
+    what += ": Windows error ";
+    what += Digits(error, 10);
+    return what;
 }
 
 // Why the value's bytes are no list that a rewrite keeps as it was; nullptr when they are one, its entries then
