@@ -15,13 +15,13 @@ std::string ValueTypeName(std::uint32_t type) {
     return std::to_string(type);
 }
 
-// The error about the value `name`: "The registry value "NAME" ..." and its Russian twin, whose words stand
-// around the name.
-RegistryError ValueError(const std::string& name, const char* english, const char* russianBefore,
-                         const char* russianAfter, std::string detail) {
+// Raises the error about the value `name`: "The registry value "NAME" ..." and its Russian twin, whose words
+// stand around the name.
+[[noreturn]] void RaiseValueError(const std::string& name, const char* english, const char* russianBefore,
+                                  const char* russianAfter, std::string detail) {
     const std::string quoted = "\"" + name + "\"";
-    return RegistryError("The registry value " + quoted + english, russianBefore + quoted + russianAfter,
-                         std::move(detail));
+    throw RegistryError("The registry value " + quoted + english, russianBefore + quoted + russianAfter,
+                        std::move(detail));
 }
 
 }  // namespace
@@ -62,18 +62,18 @@ std::string RegistryObject::ReadString(const std::string& name) {
     const long result = registry_.QueryValue(key_.get(), name, type, data);
     if (result == kErrorFileNotFound) return {};
     if (result != kErrorSuccess)
-        throw ValueError(name, " cannot be read.", "Не удаётся прочитать значение реестра ", ".",
-                         KeyName() + ", Windows error " + std::to_string(result));
+        RaiseValueError(name, " cannot be read.", "Не удаётся прочитать значение реестра ", ".",
+                        KeyName() + ", Windows error " + std::to_string(result));
     if (type != kRegSz && type != kRegExpandSz)
-        throw ValueError(name, " is not a text value.", "Значение реестра ", " не является строкой.",
-                         KeyName() + ", value type " + ValueTypeName(type));
+        RaiseValueError(name, " is not a text value.", "Значение реестра ", " не является строкой.",
+                        KeyName() + ", value type " + ValueTypeName(type));
     if (const auto end = data.find('\0'); end != std::string::npos) data.resize(end);
     return data;
 }
 
 void RegistryObject::WriteInteger(const std::string& name, std::int32_t value) {
     if (!key_ || registry_.SetDwordValue(key_.get(), name, static_cast<std::uint32_t>(value)) != kErrorSuccess)
-        throw ValueError(name, " cannot be written.", "Не удаётся записать значение реестра ", ".", KeyName());
+        RaiseValueError(name, " cannot be written.", "Не удаётся записать значение реестра ", ".", KeyName());
 }
 
 std::string RegistryObject::KeyName() const {
