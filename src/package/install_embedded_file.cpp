@@ -37,6 +37,12 @@ std::string RunLetters(PseudoRandom& random) {
     return letters;
 }
 
+bool Holds(const std::vector<std::string>& names, const std::string& name) {
+    for (const std::string& held : names)
+        if (held == name) return true;
+    return false;
+}
+
 // What runs that were killed left behind. A run that is writing holds its file open, so the exclusive open
 // fails and the file stays; a file that nobody holds goes when the handle closes. A link of that name, which a
 // user may plant in a folder they can write, goes itself: it is opened as the link, never followed to a file
@@ -45,7 +51,7 @@ std::string RunLetters(PseudoRandom& random) {
 void RemoveStaleTemporaryFiles(Files& files, const PathParts& target, const std::vector<std::string>& pending) {
     for (const DirectoryEntry& entry : files.List(target.folder + "~" + target.name + "*.tmp")) {
         if ((entry.attributes & kFileAttributeDirectory) || !IsTemporaryFileOf(entry.name, target.name)) continue;
-        if (std::find(pending.begin(), pending.end(), LowerAscii(entry.name)) != pending.end()) continue;
+        if (Holds(pending, LowerAscii(entry.name))) continue;
         const OwnedFile stale(files, files.Open(target.folder + entry.name, kDelete, 0, kOpenExisting,
                                                 kFileFlagDeleteOnClose | kFileFlagOpenReparsePoint));
     }
@@ -184,10 +190,10 @@ bool IsTemporaryFileOf(std::string_view name, std::string_view targetName) {
         !SameLetters(name.substr(name.size() - 4), ".tmp"))
         return false;
     if (name.size() == stem + 4) return true;
-    const std::string_view letters = name.substr(stem + 1, kRunLetters);
-    return name[stem] == '.' && std::all_of(letters.begin(), letters.end(), [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-           });
+    if (name[stem] != '.') return false;
+    for (const char c : name.substr(stem + 1, kRunLetters))
+        if ((c < 'a' || c > 'z') && (c < 'A' || c > 'Z')) return false;
+    return true;
 }
 
 void ShowInstallError(Platform& platform, const SharedState& state, const std::string& targetPath) {
