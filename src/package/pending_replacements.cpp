@@ -245,7 +245,7 @@ RestartReplacement ReplaceAtRestart(Platform& platform, const std::string& besid
         result.problem = "earlier replacements stay: " + after.problem;
         return result;
     }
-    const std::string keep = LowerAscii(besidePath.substr(FolderOf(besidePath).size()));
+    const std::string keep = LowerAscii(besidePath.substr(besidePath.rfind('\\') + 1));
     const Cancellation earlier = CancelOurs(platform, std::move(after.entries), targetPath, keep);
     result.earlierCancelled = earlier.cancelled;
     result.problem = earlier.problem;
