@@ -102,20 +102,16 @@ const char* ReadList(std::uint32_t type, const std::string& bytes, std::vector<P
     return nullptr;
 }
 
-struct Ours {
-    std::size_t index;
-    std::string name;  // the temporary file's name, lower case
-};
-
-// Ours of `targetPath`, but the one of the file `keepName`.
-std::vector<Ours> FindOurs(Platform& platform, const std::vector<PendingRename>& entries,
-                           const std::string& targetPath, const std::string& keepName = {}) {
+// For each entry, the name (lower case) of our temporary file that it puts over `targetPath`; empty for every
+// other entry, and for the one of the file `keepName`.
+std::vector<std::string> OurNames(Platform& platform, const std::vector<PendingRename>& entries,
+                                  const std::string& targetPath, const std::string& keepName = {}) {
+    std::vector<std::string> ours(entries.size());
     const std::string target = Normalized(platform.system.ToUtf8(targetPath, kCpAcp));
-    if (target.empty()) return {};
+    if (target.empty()) return ours;
     const std::string named = "\\??\\" + target;  // the target as the value names it
     const std::size_t nameStart = named.rfind('\\') + 1;
     const std::string targetName = named.substr(nameStart);
-    std::vector<Ours> ours;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string replaced = NormalizedUtf8(entries[i].target);
         if (replaced.empty() || replaced[0] != '!' || WithoutMark(std::string_view(replaced).substr(1)) != named)
@@ -125,7 +121,7 @@ std::vector<Ours> FindOurs(Platform& platform, const std::vector<PendingRename>&
         if (path.compare(0, nameStart, named, 0, nameStart) != 0) continue;  // not in the target's folder
         std::string name(path.substr(nameStart));
         if (name.find('\\') == std::string::npos && IsTemporaryFileOf(name, targetName) && name != keepName)
-            ours.push_back({i, std::move(name)});
+            ours[i] = std::move(name);
     }
     return ours;
 }
@@ -149,27 +145,25 @@ long WriteEntries(Platform& platform, const std::vector<PendingRename>& entries)
 Cancellation CancelOurs(Platform& platform, std::vector<PendingRename> entries, const std::string& targetPath,
                         const std::string& keepName) {
     Cancellation result;
-    const std::vector<Ours> cancel = FindOurs(platform, entries, targetPath, keepName);
-    if (cancel.empty()) return result;
+    const std::vector<std::string> ours = OurNames(platform, entries, targetPath, keepName);
     // The entries that stay move up, in their order.
     std::size_t kept = 0;
-    std::size_t next = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (next < cancel.size() && cancel[next].index == i) {
-            ++next;
-            continue;
-        }
+        if (!ours[i].empty()) continue;
         if (kept != i) entries[kept] = std::move(entries[i]);
         ++kept;
     }
+    if (kept == entries.size()) return result;
+    const int cancelled = static_cast<int>(entries.size() - kept);
     entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
     if (const long status = WriteEntries(platform, entries))
         result.problem = WithError("PendingFileRenameOperations cannot be written", static_cast<std::uint32_t>(status));
     else
-        result.cancelled = static_cast<int>(cancel.size());
+        result.cancelled = cancelled;
     // Even where the entry stays, a restart without its file has nothing to put over the package.
-    for (const Ours& ours : cancel) {
-        const std::string path = FolderOf(targetPath) + ours.name;
+    for (const std::string& name : ours) {
+        if (name.empty()) continue;
+        const std::string path = FolderOf(targetPath) + name;
         if (!platform.files.Delete(path) && platform.files.LastError() != kErrorFileNotFound) {
             if (!result.problem.empty()) result.problem += "; ";
             result.problem += WithError(path + " cannot be deleted", platform.files.LastError());
@@ -222,9 +216,7 @@ PendingRenames ReadPendingRenames(Platform& platform) {
 
 std::vector<std::string> PendingTemporaryNames(Platform& platform, const PendingRenames& pending,
                                                const std::string& targetPath) {
-    std::vector<std::string> names;
-    for (const Ours& ours : FindOurs(platform, pending.entries, targetPath)) names.push_back(ours.name);
-    return names;
+    return OurNames(platform, pending.entries, targetPath);
 }
 
 RestartReplacement ReplaceAtRestart(Platform& platform, const std::string& besidePath,

@@ -36,8 +36,8 @@ std::string SerializePendingRenames(const std::vector<PendingRename>& entries);
 
 PendingRenames ReadPendingRenames(Platform& platform);
 
-// The names (lower case) of our temporary files beside `targetPath` that pending replacements name: a
-// clean-up of stale files must leave them.
+// The names (lower case) of our temporary files beside `targetPath` that pending replacements name, one for each
+// entry (empty for the entries that are not ours): a clean-up of stale files must leave those files.
 std::vector<std::string> PendingTemporaryNames(Platform& platform, const PendingRenames& pending,
                                                const std::string& targetPath);
 
