@@ -205,13 +205,14 @@ std::string SerializePendingRenames(const std::vector<PendingRename>& entries) {
 
 PendingRenames ReadPendingRenames(Platform& platform) {
     RegistryKey opened = 0;
-    const long status = platform.registry.OpenKey(kHkeyLocalMachine, kSessionManagerKey, kKeyQueryValue, opened);
-    if (status != kErrorSuccess) return ParsePendingRenames(status, 0, {});
-    const OwnedKey key(platform.registry, opened);
     std::uint32_t type = 0;
     std::string bytes;
-    const long queried = platform.registry.QueryWideValue(key.get(), kPendingRenamesValue, type, bytes);
-    return ParsePendingRenames(queried, type, bytes);
+    long status = platform.registry.OpenKey(kHkeyLocalMachine, kSessionManagerKey, kKeyQueryValue, opened);
+    if (status == kErrorSuccess) {
+        const OwnedKey key(platform.registry, opened);
+        status = platform.registry.QueryWideValue(key.get(), kPendingRenamesValue, type, bytes);
+    }
+    return ParsePendingRenames(status, type, bytes);
 }
 
 std::vector<std::string> PendingTemporaryNames(Platform& platform, const PendingRenames& pending,
