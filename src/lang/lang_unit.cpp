@@ -141,7 +141,8 @@ bool LangUnit::LoadLanguage() {
 }
 
 void LangUnit::SelectLanguageFile(int index) {
-    PathOf(index);  // an index outside the list raises here, before anything changes
+    // An index outside the list raises here, before anything changes.
+    languageFiles_.at(static_cast<std::size_t>(index));
     activeLanguageFile_.Close();
     languageIndex_ = index;
     state_.CaptionRussian = LookupText("progname");
