@@ -42,9 +42,10 @@ std::string LangUnit::PathOf(int index) const {
     return state_.HostFolder + kLanguageFolder + languageFiles_.at(static_cast<std::size_t>(index));
 }
 
-std::int32_t LangUnit::ConvertOrRaise(const std::string& text, const char* key, int index) const {
+std::int32_t LangUnit::LookupNumber(const char* key) {
+    const std::string text = LookupText(key);
     if (const auto number = ConvertInteger(text)) return *number;
-    const std::string& name = languageFiles_.at(static_cast<std::size_t>(index));
+    const std::string& name = languageFiles_[static_cast<std::size_t>(languageIndex_)];
     const std::string value = Quoted(text);
     throw NumberFormatError("The value " + value + " of \"" + key + "\" in the language support file " + name +
                                 " is not a number.\r\nPlease reinstall the program.",
@@ -147,8 +148,8 @@ void LangUnit::SelectLanguageFile(int index) {
     languageIndex_ = index;
     state_.CaptionRussian = LookupText("progname");
     LookupText("ProgDescr0");
-    ConvertOrRaise(LookupText("langcharset"), "langcharset", index);
-    languageId_ = ConvertOrRaise(LookupText("langcode"), "langcode", index);
+    LookupNumber("langcharset");
+    languageId_ = LookupNumber("langcode");
 }
 
 void LangUnit::ShowLanguageFileError(const std::string& fileName) {

@@ -63,7 +63,8 @@ private:
     // The locale's default file: "russian.lng" on Russian locales, "english.lng" otherwise; -1 when unlisted.
     int DefaultFileIndex() const;
     std::string PathOf(int index) const;
-    std::int32_t ConvertOrRaise(const std::string& text, const char* key, int index) const;
+    // The active file's number under `key`; raises NumberFormatError when its text does not convert.
+    std::int32_t LookupNumber(const char* key);
 
     Platform& platform_;
     SharedState& state_;
