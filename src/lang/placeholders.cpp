@@ -4,7 +4,7 @@ namespace tilo {
 
 std::string FillPlaceholders(std::string text, const std::vector<std::string>& arguments) {
     for (std::size_t k = 1; k <= 4 && k <= arguments.size(); ++k) {
-        const std::string placeholder = std::string("%").append(std::to_string(k));  // not "%" + ...: -Wrestrict
+        const std::string placeholder{'%', static_cast<char>('0' + k)};
         std::size_t found = text.find(placeholder);
         if (found == std::string::npos) break;
         const std::string& argument = arguments[k - 1];
