@@ -62,9 +62,7 @@ bool LangUnit::LoadLanguage() {
     // ENGLIS~1.LNG): only a name that itself ends in ".lng" is a language file.
     for (const DirectoryEntry& entry : platform_.files.List(state_.HostFolder + kLanguageFolder + "*.lng")) {
         const std::string lower = LowerAscii(entry.name);
-        if (entry.name.find('!') != std::string::npos || lower.size() < 4 ||
-            lower.compare(lower.size() - 4, 4, ".lng") != 0)
-            continue;
+        if (entry.name.find('!') != std::string::npos || !lower.ends_with(".lng")) continue;
         const int index = static_cast<int>(languageFiles_.size());
         languageFiles_.push_back(entry.name);
         if (lower == "russian.lng")
