@@ -125,8 +125,9 @@ bool LangUnit::LoadLanguage() {
     if (!state_.SharedRegistry) return true;
     OpenSettingsKey(state_);
     KeyCloser closer(*state_.SharedRegistry);
-    if (state_.SharedRegistry->ValueExists("LangFile")) {
-        const std::string chosen = state_.SharedRegistry->ReadString("LangFile");
+    const std::string valueName = "LangFile";
+    if (state_.SharedRegistry->ValueExists(valueName)) {
+        const std::string chosen = state_.SharedRegistry->ReadString(valueName);
         if (chosen != languageFiles_[static_cast<std::size_t>(languageIndex_)]) {
             for (int index = 0; index < static_cast<int>(languageFiles_.size()); ++index) {
                 if (languageFiles_[static_cast<std::size_t>(index)] == chosen) {
