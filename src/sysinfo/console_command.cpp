@@ -56,24 +56,24 @@ std::string AsCrLfLines(const std::string& content) {
 }  // namespace
 
 std::string RunConsoleCommand(Platform& platform, const std::string& command) {
+    std::string output;
     // The system's own interpreter, never one that the user's environment names: this process runs elevated.
     std::string interpreter = platform.system.SystemDirectory();
-    if (interpreter.empty()) return {};
+    if (interpreter.empty()) return output;
     AddTrailingBackslash(interpreter);
     interpreter += "cmd.exe";
     // /d: no AutoRun command of the user's or the machine's command processor settings runs first.
     const std::string commandLine = "\"" + interpreter + "\" /d /c " + command;
     Processes& processes = platform.processes;
     PipeHandle readEnd, writeEnd;
-    if (!processes.CreateOutputPipe(readEnd, writeEnd, kPipeBytes)) return {};
+    if (!processes.CreateOutputPipe(readEnd, writeEnd, kPipeBytes)) return output;
     const OwnedPipe reader(processes, readEnd);
     OwnedPipe writer(processes, writeEnd);
     const OwnedProcess child(processes, processes.StartProcess(interpreter, commandLine, kConsoleCreationFlags,
                                                                kSwHide, writer.get()));
     // From here on the child holds the only write end: the pipe breaks when it ends.
     writer.reset();
-    if (!child) return {};
-    std::string output;
+    if (!child) return output;
     bool open = true;
     for (std::uint32_t waited = 0; !processes.WaitForProcess(child.get(), kWaitSliceMs); waited += kWaitSliceMs) {
         if (open) open = ReadWaiting(processes, reader.get(), output);
@@ -81,7 +81,8 @@ std::string RunConsoleCommand(Platform& platform, const std::string& command) {
             // A command that does not end in time gives no output; it must not hold up the update.
             processes.TerminateProcess(child.get(), 1);
             processes.WaitForProcess(child.get(), kEndWaitMs);
-            return {};
+            output.clear();
+            return output;
         }
     }
     // Everything it wrote is in the pipe now.
