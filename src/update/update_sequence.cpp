@@ -216,7 +216,8 @@ private:
         std::string installed = state_.HostFolder + state_.PackageFileName;
         if (platform_.files.FileExists(installed)) return installed;
         log_.Add("No installed package " + installed + "; carried version " + state_.PackageVersionText);
-        return {};
+        installed.clear();
+        return installed;
     }
 
     // 4 bytes of magic, one more for the "3bs" kind, then the version byte (the version plus 32 for other
