@@ -74,8 +74,9 @@ int RunLogged(Platform& platform, RunLog& log, WindowStation& station, const Com
     }
     log.Add("Stopped by an unexpected error: " + english + detail);
     state.SharedRegistry->CloseKey();
-    ShowErrorBilingual(platform, state, english + "\r\nThe update has stopped.",
-                       russian + "\r\nОбновление остановлено.");
+    english += "\r\nThe update has stopped.";
+    russian += "\r\nОбновление остановлено.";
+    ShowErrorBilingual(platform, state, english, russian);
     return kExitUnexpectedError;
 }
 
