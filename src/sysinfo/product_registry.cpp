@@ -22,10 +22,9 @@ OwnedKey OpenMachineKey(Registry& registry, const std::string& path, std::uint32
     return OwnedKey(registry, key);
 }
 
-// A string value's text up to its terminating NUL.
-std::string TextOf(std::string data) {
+// A string value's data cut to its text: up to its terminating NUL.
+void CutAtNul(std::string& data) {
     if (const auto end = data.find('\0'); end != std::string::npos) data.resize(end);
-    return data;
 }
 
 }  // namespace
@@ -38,7 +37,8 @@ bool ReadProductName(Registry& registry, std::string& name) {
     if (registry.QueryValue(key.get(), "ProductName", type, data) != kErrorSuccess) return false;
     // A value of another type is no name; it counts as missing rather than stopping start-up.
     if (type != kRegSz && type != kRegExpandSz) return false;
-    name = TextOf(std::move(data));
+    CutAtNul(data);
+    name = std::move(data);
     return true;
 }
 
@@ -49,7 +49,8 @@ const char* ProductOptionsEditionWord(Registry& registry) {
     std::string data;
     if (registry.QueryValue(key.get(), "ProductType", type, data) != kErrorSuccess) return "";
     if (data.size() > kProductTypeBufferBytes || type != kRegSz) return "";
-    const std::string productType = LowerAscii(TextOf(std::move(data)));
+    CutAtNul(data);
+    const std::string productType = LowerAscii(std::move(data));
     if (productType == "winnt") return "Workstation";
     if (productType == "lanmannt") return "Server";
     if (productType == "servernt") return "Advanced Server";
