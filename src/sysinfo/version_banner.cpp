@@ -4,7 +4,7 @@ namespace tilo::edition {
 namespace {
 
 // 1-based position of the first occurrence of `part`, 0 when it does not occur.
-std::size_t Position(const std::string& text, const std::string& part) {
+std::size_t Position(const std::string& text, const char* part) {
     const std::size_t found = text.find(part);
     return found == std::string::npos ? 0 : found + 1;
 }
@@ -32,8 +32,9 @@ std::string GenericFamilyWord(const std::string& banner, bool workstation) {
     // "...Version 10.0.19045": the number starts one blank after "ion". Without "ion" this is position 4.
     const std::size_t start = Position(banner, "ion") + 4;
     const std::size_t dot = Position(banner, ".");
-    if (dot > start) word += banner.substr(start - 1, dot - start);
-    return word + " ";
+    if (dot > start) word.append(banner, start - 1, dot - start);
+    word += ' ';
+    return word;
 }
 
 }  // namespace tilo::edition
