@@ -87,14 +87,16 @@ bool LayoutImageDigest(std::span<const std::uint8_t> image, ImageDigestLayout& l
         excluded.Add({certificates, certificates + certificatesSize});
     }
 
-    layout.stampOffset = *stamp;
-    layout.covered.clear();
-    std::size_t position = 0;
+    // The pieces before, between and after the excluded ranges.
+    std::span<const std::uint8_t> covered[5];
+    std::size_t count = 0, position = 0;
     for (const Range& range : excluded) {
-        if (range.begin > position) layout.covered.push_back(image.subspan(position, range.begin - position));
+        if (range.begin > position) covered[count++] = image.subspan(position, range.begin - position);
         position = std::max(position, range.end);
     }
-    if (position < size) layout.covered.push_back(image.subspan(position));
+    if (position < size) covered[count++] = image.subspan(position);
+    layout.stampOffset = *stamp;
+    layout.covered.assign(covered, covered + count);
     return true;
 }
 
