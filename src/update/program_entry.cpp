@@ -42,7 +42,8 @@ std::string RunSummary(const SharedState& state, const CommandLine& commandLine,
 // The run's first lines after the command line: on which Windows, how the run goes, where its log goes.
 void StartLog(Platform& platform, RunLog& log, WindowStation& station, const std::string& windows,
               const SharedState& state, const CommandLine& commandLine) {
-    log.Add("Windows: " + windows + "; token elevated: " + (platform.session.TokenIsElevated() ? "yes" : "no"));
+    log.Add("Windows: " + windows +
+            (platform.session.TokenIsElevated() ? "; token elevated: yes" : "; token elevated: no"));
     ChooseLogFile(platform, log, commandLine);
     log.Add(RunSummary(state, commandLine, log));
     if (!station.CheckAtStart()) log.WriteToDefaultFile();
