@@ -42,17 +42,18 @@ void ChooseLogFile(Platform& platform, RunLog& log, const CommandLine& commandLi
     }
     const std::string fallback = DefaultLogPath(platform.processes);
     const std::string& path = commandLine.logPath->empty() ? fallback : *commandLine.logPath;
+    std::string line = "The log file \"" + path + "\" ";
     if (const std::string_view why = WhyNotALogFile(path); !why.empty()) {
-        std::string refused = "The log file \"" + path + "\" is not written: ";
-        refused += why;
-        log.Add(refused);
-    } else if (!log.WriteTo(path)) {
-        // A refused file is explained by the log itself.
-        if (log.Choice().refusal == LogFileRefusal::None)
-            log.Add("The log file \"" + path + "\" cannot be written (" +
-                    WindowsError(platform.system, log.Choice().error) + ")");
-    } else {
+        line += "is not written: ";
+        line += why;
+        log.Add(line);
+    } else if (log.WriteTo(path)) {
         return;
+    } else if (log.Choice().refusal == LogFileRefusal::None) {  // a refused file is explained by the log itself
+        line += "cannot be written (";
+        line += WindowsError(platform.system, log.Choice().error);
+        line += ')';
+        log.Add(line);
     }
     if (path == fallback) return;
     log.Add("The log goes to the default file \"" + fallback + "\" instead");
