@@ -15,12 +15,14 @@ constexpr std::uint32_t kLogShare = kFileShareRead | kFileShareWrite;
 constexpr std::uint32_t kLogFlags =
     kFileAttributeNormal | kFileFlagOpenReparsePoint | kSecuritySqosPresent | kSecurityIdentification;
 
-std::string FileTypeName(std::uint32_t type) {
+// "a pipe", "a character device", "of file type 5".
+void AppendFileType(std::string& text, std::uint32_t type) {
     switch (type) {
-    case kFileTypeChar: return "a character device";
-    case kFileTypePipe: return "a pipe";
+    case kFileTypeChar: text += "a character device"; return;
+    case kFileTypePipe: text += "a pipe"; return;
     }
-    return "of file type " + std::to_string(type);
+    text += "of file type ";
+    AppendDigits(text, type, 10);
 }
 
 // Why the open file may not take the log, or None.
@@ -29,7 +31,7 @@ LogFileRefusal Check(Platform& platform, FileHandle file, bool existed, std::str
     const std::uint32_t type = files.Type(file);
     if (type != kFileTypeDisk) {
         why = "it is ";
-        why += FileTypeName(type);
+        AppendFileType(why, type);
         why += ", not a file on a disk";
         return LogFileRefusal::NotADiskFile;
     }
