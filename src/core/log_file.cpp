@@ -48,7 +48,7 @@ LogFileRefusal Check(Platform& platform, FileHandle file, bool existed, std::str
     }
     if (information.links != 1) {
         why = "it has ";
-        why += std::to_string(information.links);
+        AppendDigits(why, information.links, 10);
         why += " links";
         return LogFileRefusal::SeveralLinks;
     }
