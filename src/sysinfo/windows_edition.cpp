@@ -36,7 +36,10 @@ void DescribeNt(Platform& platform, const SystemFacts& facts, WindowsEdition& ed
     const std::string& csd = facts.version.csdVersion;
     const bool servicePack6a =
         facts.version.majorVersion == 4 && csd == "Service Pack 6" && HasServicePack6aHotfix(platform.registry);
-    edition.servicePack = servicePack6a ? "Service Pack 6a" : csd;
+    if (servicePack6a)
+        edition.servicePack = "Service Pack 6a";
+    else
+        edition.servicePack = csd;
 }
 
 // Nothing but blanks and control characters (DEL included).
