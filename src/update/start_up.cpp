@@ -22,8 +22,8 @@ std::string InitSharedState(Platform& platform, SharedState& state) {
     state.SharedRegistry.emplace(platform.registry, state.Is64BitWindows ? kKeyAllAccess | kKeyWow64_64Key
                                                                          : kKeyAllAccess);
     const auto switches = ParseCommandLine(platform.system.CommandLineArguments()).switches;
-    state.FirstSwitch = switches.empty() ? std::string() : LowerAscii(switches[0]);
-    state.SecondSwitch = switches.size() < 2 ? std::string() : LowerAscii(switches[1]);
+    if (!switches.empty()) state.FirstSwitch = LowerAscii(switches[0]);
+    if (switches.size() > 1) state.SecondSwitch = LowerAscii(switches[1]);
     return windows;
 }
 

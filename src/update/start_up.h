@@ -4,7 +4,8 @@
 
 namespace tilo {
 
-// Seed, locale, Windows description, registry view, the first two switches. Returns the Windows description.
+// Fills a new record: seed, locale, Windows description, registry view, the first two switches (those given). Returns
+// the Windows description.
 std::string InitSharedState(Platform& platform, SharedState& state);
 
 }  // namespace tilo
