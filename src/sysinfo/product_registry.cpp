@@ -16,7 +16,7 @@ constexpr std::uint32_t kProductNameAccess = kKeyRead | kKeyWow64_64Key;
 // ProductOptions "ProductType" is read into a buffer of this size; a longer value fails to read.
 constexpr std::size_t kProductTypeBufferBytes = 256;
 
-OwnedKey OpenMachineKey(Registry& registry, const std::string& path, std::uint32_t access) {
+OwnedKey OpenMachineKey(Registry& registry, const char* path, std::uint32_t access) {
     RegistryKey key = 0;
     if (registry.OpenKey(kHkeyLocalMachine, path, access, key) != kErrorSuccess) return {};
     return OwnedKey(registry, key);
