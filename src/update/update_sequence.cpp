@@ -337,8 +337,10 @@ private:
     bool AskToStartHost() {
         const std::string caption = lang_.LookupText("liveupdatecaption");
         const std::string updateCaption = lang_.LookupText("liveupdatecaption");
-        const std::string done = lang_.FormatText("installdone", {updateCaption + " (" + PackageWithVersion() + ")"});
-        return Ask(done + "\r\n\r\n" + lang_.LookupText("asktorun"), caption);
+        std::string text = lang_.FormatText("installdone", {updateCaption + " (" + PackageWithVersion() + ")"});
+        text += "\r\n\r\n";
+        text += lang_.LookupText("asktorun");
+        return Ask(text, caption);
     }
 
     // The package's name in the user's language and its version, as the questions name it.
