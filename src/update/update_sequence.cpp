@@ -255,10 +255,11 @@ private:
         // The first refusal tells an administrator why the run pauses (Tilo still closing, for one).
         const InstallResult result = InstallEmbeddedFile(
             platform_, state_, stem, type, target, whenHeld, [&](int attempt, std::uint32_t error) {
-                if (attempt == 1)
-                    log_.Add("Package in use: " + target + ", Windows error " + std::to_string(error) +
-                             "; trying again, at most " + std::to_string(kInUseAttempts) + " attempts " +
-                             std::to_string(kInUsePauseMs) + " ms apart");
+                if (attempt != 1) return;
+                std::string line = "Package in use: " + target + ", Windows error " + std::to_string(error);
+                line += "; trying again, at most " + std::to_string(kInUseAttempts) + " attempts " +
+                        std::to_string(kInUsePauseMs) + " ms apart";
+                log_.Add(line);
             });
         LogInstallation(target, result);
         switch (result.outcome) {
