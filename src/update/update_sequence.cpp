@@ -317,8 +317,8 @@ private:
             ShowInstallError(platform_, state_, target);
             return UpdateOutcome::PackageLocked;
         }
-        std::string line = "Package written beside the held one: " + beside + " replaces " + target +
-                           " at the next restart; a restart completes the update";
+        std::string line = "Package written beside the held one: " + beside + " replaces " + target;
+        line += " at the next restart; a restart completes the update";
         if (replacement.earlierCancelled > 0)
             line += "; earlier replacements cancelled: " + std::to_string(replacement.earlierCancelled);
         log_.Add(line);
