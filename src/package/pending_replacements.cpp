@@ -93,7 +93,8 @@ const char* ReadList(std::uint32_t type, const std::string& bytes, std::vector<P
             ended = !inTarget;  // an empty source ends the list
         } else {
             entries.push_back(std::move(entry));
-            entry = {};
+            entry.source.clear();
+            entry.target.clear();
             inTarget = false;
         }
     }
