@@ -15,15 +15,6 @@ std::string ValueTypeName(std::uint32_t type) {
     return std::to_string(type);
 }
 
-// Raises the error about the value `name`: "The registry value "NAME" ..." and its Russian twin, whose words
-// stand around the name.
-[[noreturn]] void RaiseValueError(const std::string& name, const char* english, const char* russianBefore,
-                                  const char* russianAfter, std::string detail) {
-    const std::string quoted = "\"" + name + "\"";
-    throw RegistryError("The registry value " + quoted + english, russianBefore + quoted + russianAfter,
-                        std::move(detail));
-}
-
 }  // namespace
 
 void RegistryObject::SetRoot(RegistryRoot root) {
@@ -63,17 +54,24 @@ std::string RegistryObject::ReadString(const std::string& name) {
     if (result == kErrorFileNotFound) return {};
     if (result != kErrorSuccess)
         RaiseValueError(name, " cannot be read.", "Не удаётся прочитать значение реестра ", ".",
-                        KeyName() + ", Windows error " + std::to_string(result));
+                        ", Windows error " + std::to_string(result));
     if (type != kRegSz && type != kRegExpandSz)
         RaiseValueError(name, " is not a text value.", "Значение реестра ", " не является строкой.",
-                        KeyName() + ", value type " + ValueTypeName(type));
+                        ", value type " + ValueTypeName(type));
     if (const auto end = data.find('\0'); end != std::string::npos) data.resize(end);
     return data;
 }
 
 void RegistryObject::WriteInteger(const std::string& name, std::int32_t value) {
     if (!key_ || registry_.SetDwordValue(key_.get(), name, static_cast<std::uint32_t>(value)) != kErrorSuccess)
-        RaiseValueError(name, " cannot be written.", "Не удаётся записать значение реестра ", ".", KeyName());
+        RaiseValueError(name, " cannot be written.", "Не удаётся записать значение реестра ", ".");
+}
+
+void RegistryObject::RaiseValueError(const std::string& name, const char* english, const char* russianBefore,
+                                     const char* russianAfter, const std::string& detailAfterKey) const {
+    const std::string quoted = "\"" + name + "\"";
+    throw RegistryError("The registry value " + quoted + english, russianBefore + quoted + russianAfter,
+                        KeyName() + detailAfterKey);
 }
 
 std::string RegistryObject::KeyName() const {

@@ -36,6 +36,10 @@ private:
     bool Open(const std::string& path, bool create, std::uint32_t access);
     // The open key as regedit shows it, for the log.
     std::string KeyName() const;
+    // Raises the error about the value `name`: "The registry value "NAME" ..." and its Russian twin, whose words
+    // stand around the name; its detail names the key, then `detailAfterKey`.
+    [[noreturn]] void RaiseValueError(const std::string& name, const char* english, const char* russianBefore,
+                                      const char* russianAfter, const std::string& detailAfterKey = {}) const;
 
     Registry& registry_;
     std::uint32_t access_;
