@@ -47,10 +47,13 @@ std::int32_t LangUnit::LookupNumber(const char* key) {
     if (const auto number = ConvertInteger(text)) return *number;
     const std::string& name = languageFiles_[static_cast<std::size_t>(languageIndex_)];
     const std::string value = Quoted(text);
-    throw NumberFormatError("The value " + value + " of \"" + key + "\" in the language support file " + name +
-                                " is not a number.\r\nPlease reinstall the program.",
-                            "Значение " + value + " ключа \"" + key + "\" в файле языковой поддержки " + name +
-                                " не является числом.\r\nПожалуйста, переустановите программу.");
+    std::string english = "The value ";
+    english.append(value).append(" of \"").append(key).append("\" in the language support file ").append(name);
+    english += " is not a number.\r\nPlease reinstall the program.";
+    std::string russian = "Значение ";
+    russian.append(value).append(" ключа \"").append(key).append("\" в файле языковой поддержки ").append(name);
+    russian += " не является числом.\r\nПожалуйста, переустановите программу.";
+    throw NumberFormatError(std::move(english), std::move(russian));
 }
 
 bool LangUnit::LoadLanguage() {
