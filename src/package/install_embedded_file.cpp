@@ -203,7 +203,9 @@ void ShowInstallError(Platform& platform, const SharedState& state, const std::s
 
 std::string TemporaryPathFor(const std::string& targetPath, const std::string& runLetters) {
     const PathParts target = SplitPath(targetPath);
-    return target.folder + "~" + target.name + "." + runLetters + ".tmp";
+    std::string path = target.folder;
+    path.append("~").append(target.name).append(".").append(runLetters).append(".tmp");
+    return path;
 }
 
 InstallResult InstallEmbeddedFile(Platform& platform, SharedState& state, const std::string& name,
