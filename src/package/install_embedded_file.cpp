@@ -49,7 +49,9 @@ bool Holds(const std::vector<std::string>& names, const std::string& name) {
 // that the elevated updater would delete. A folder of that name is left alone (and cannot be opened as a file).
 // A file that a pending replacement names (`pending`, lower case) waits for the restart.
 void RemoveStaleTemporaryFiles(Files& files, const PathParts& target, const std::vector<std::string>& pending) {
-    for (const DirectoryEntry& entry : files.List(target.folder + "~" + target.name + "*.tmp")) {
+    std::string pattern = target.folder;
+    pattern.append("~").append(target.name).append("*.tmp");
+    for (const DirectoryEntry& entry : files.List(pattern)) {
         if ((entry.attributes & kFileAttributeDirectory) || !IsTemporaryFileOf(entry.name, target.name)) continue;
         if (Holds(pending, LowerAscii(entry.name))) continue;
         const OwnedFile stale(files, files.Open(target.folder + entry.name, kDelete, 0, kOpenExisting,
