@@ -192,27 +192,26 @@ std::string LangUnit::FallbackBlock(std::string_view lowerKey) {
     if (index < 0) return {};
     blockReadPending_ = true;
     std::string result = FallbackText(lowerKey);
-    result += kCrLf;
-    if (!AppendBlockContinuation(fallbackLanguageFile_, result)) {
-        ShowFileError(index);
-        return result;
-    }
-    fallbackLanguageFile_.Close();
-    DropFinalCrLf(result);
+    if (FinishBlock(fallbackLanguageFile_, index, result)) fallbackLanguageFile_.Close();
     return result;
+}
+
+bool LangUnit::FinishBlock(LineReader& reader, int index, std::string& text) {
+    text += kCrLf;
+    if (!AppendBlockContinuation(reader, text)) {
+        ShowFileError(index);
+        return false;
+    }
+    DropFinalCrLf(text);
+    return true;
 }
 
 std::string LangUnit::LookupTextBlock(std::string_view key) {
     if (languageIndex_ < 0) return {};
     blockReadPending_ = true;
     std::string result = LookupText(key);
-    result += kCrLf;
     // Still pending: the text came from the active file (or its read failed), whose block goes on here.
-    if (blockReadPending_ && !AppendBlockContinuation(activeLanguageFile_, result)) {
-        ShowFileError(languageIndex_);
-        return result;
-    }
-    DropFinalCrLf(result);
+    if (blockReadPending_) FinishBlock(activeLanguageFile_, languageIndex_, result);
     return result;
 }
 

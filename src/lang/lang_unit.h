@@ -60,6 +60,9 @@ private:
     // The key's value line in the file at `index`, read through `reader`; false after the error box for that file.
     bool ReadValue(LineReader& reader, int index, std::string_view lowerKey, std::string& value);
     void ShowFileError(int index);
+    // Appends CR LF and the block's following lines from `reader`, then drops the final CR LF; false after a
+    // failed read, with the error box of the file at `index` shown and the CR LF kept.
+    bool FinishBlock(LineReader& reader, int index, std::string& text);
     // The locale's default file: "russian.lng" on Russian locales, "english.lng" otherwise; -1 when unlisted.
     int DefaultFileIndex() const;
     std::string PathOf(int index) const;
