@@ -65,6 +65,7 @@ private:
     bool FinishBlock(LineReader& reader, int index, std::string& text);
     // The locale's default file: "russian.lng" on Russian locales, "english.lng" otherwise; -1 when unlisted.
     int DefaultFileIndex() const;
+    // The path of listed file `index`.
     std::string PathOf(int index) const;
     // The active file's number under `key`; raises NumberFormatError when its text does not convert.
     std::int32_t LookupNumber(const char* key);
