@@ -81,10 +81,11 @@ bool LangUnit::LoadLanguage() {
     else if (englishFileIndex_ < 0)
         missing = "english.lng";
     if (missing) {
-        ShowErrorBilingual(platform_, state_,
-                           std::string("Can't work with no ") + missing + " file!\r\nPlease reinstall the program.",
-                           std::string("Работа без файла ") + missing +
-                               " невозможна!\r\nПожалуйста, переустановите программу.");
+        std::string english = "Can't work with no ";
+        english.append(missing).append(" file!\r\nPlease reinstall the program.");
+        std::string russian = "Работа без файла ";
+        russian.append(missing).append(" невозможна!\r\nПожалуйста, переустановите программу.");
+        ShowErrorBilingual(platform_, state_, english, russian);
         return false;
     }
 
