@@ -76,8 +76,10 @@ void RegistryObject::RaiseValueError(const std::string& name, const char* englis
 
 std::string RegistryObject::KeyName() const {
     if (!key_) return "no key open";
-    return std::string(root_ == kHkeyLocalMachine ? "key HKEY_LOCAL_MACHINE\\" : "key HKEY_CURRENT_USER\\") + path_ +
-           (root_ == kHkeyLocalMachine && (access_ & kKeyWow64_64Key) ? " (64-bit view)" : "");
+    std::string name = root_ == kHkeyLocalMachine ? "key HKEY_LOCAL_MACHINE\\" : "key HKEY_CURRENT_USER\\";
+    name += path_;
+    if (root_ == kHkeyLocalMachine && (access_ & kKeyWow64_64Key)) name += " (64-bit view)";
+    return name;
 }
 
 }  // namespace tilo
