@@ -183,7 +183,8 @@ PendingRenames ParsePendingRenames(long status, std::uint32_t type, const std::s
         result.problem = WithError("PendingFileRenameOperations cannot be read", static_cast<std::uint32_t>(status));
     } else if (const char* why = ReadList(type, bytes, result.entries)) {
         result.entries.clear();  // what was left alone is not to be rewritten
-        result.problem = std::string("PendingFileRenameOperations ") + why;
+        result.problem = "PendingFileRenameOperations ";
+        result.problem += why;
     } else {
         result.usable = true;
     }
