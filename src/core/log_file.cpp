@@ -93,16 +93,17 @@ std::string LogPathBeside(const std::string& path, const LocalTime& time, std::u
     std::size_t dot = path.rfind('.');
     if (dot == std::string::npos || dot < nameStart) dot = path.size();
     std::string beside = path.substr(0, dot);
-    beside += '-';
-    AppendDigits(beside, time.year, 10, 4);
-    AppendDigits(beside, time.month, 10, 2);
-    AppendDigits(beside, time.day, 10, 2);
-    beside += '-';
-    AppendDigits(beside, time.hour, 10, 2);
-    AppendDigits(beside, time.minute, 10, 2);
-    AppendDigits(beside, time.second, 10, 2);
-    beside += '-';
-    AppendDigits(beside, processId, 10);
+    // "-20261212-090507-4711": a dash before the date, the time and the process id.
+    const struct {
+        std::uint32_t value;
+        std::size_t width;
+        bool dashBefore;
+    } fields[] = {{time.year, 4, true},    {time.month, 2, false},  {time.day, 2, false}, {time.hour, 2, true},
+                  {time.minute, 2, false}, {time.second, 2, false}, {processId, 1, true}};
+    for (const auto& field : fields) {
+        if (field.dashBefore) beside += '-';
+        AppendDigits(beside, field.value, 10, field.width);
+    }
     beside.append(path, dot);
     return beside;
 }
