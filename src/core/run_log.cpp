@@ -88,8 +88,13 @@ bool RunLog::WriteTo(const std::string& path) {
     OpenedLogFile opened = OpenLogFile(platform_, path);
     choice_ = std::move(opened.choice);
     if (choice_.refusal != LogFileRefusal::None) {
-        std::string refused = "The log file \"" + path + "\" is not written: " + choice_.why;
-        if (!choice_.written.empty()) refused += "; the log goes to \"" + choice_.written + "\" instead";
+        std::string refused = "The log file \"" + path + "\" is not written: ";
+        refused += choice_.why;
+        if (!choice_.written.empty()) {
+            refused += "; the log goes to \"";
+            refused += choice_.written;
+            refused += "\" instead";
+        }
         Add(refused);
     }
     file_ = std::move(opened.file);
