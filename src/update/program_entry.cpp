@@ -87,7 +87,9 @@ int RunProgramEntry(Platform& platform) {
     RunLog log(platform);
     const auto arguments = platform.system.CommandLineArguments();
     const CommandLine commandLine = ParseCommandLine(arguments);
-    log.Add("tilo-update.exe " + OwnVersion(platform.image) + ", command line: " + QuotedArguments(arguments));
+    std::string first = "tilo-update.exe " + OwnVersion(platform.image);
+    first += ", command line: " + QuotedArguments(arguments);
+    log.Add(first);
     WindowStation station(platform, log);
     // Every box of the run goes through the log, and is kept from a window station that nobody sees.
     LoggedDialogs dialogs(platform.dialogs, platform.system, station, log, commandLine.quiet);
