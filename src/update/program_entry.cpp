@@ -105,7 +105,9 @@ int RunProgramEntry(Platform& platform) {
     } else {
         code = RunLogged(logged, log, station, commandLine);
     }
-    log.Add("Exit code " + std::to_string(code) + ": " + MeaningOfExitCode(code));
+    std::string last = "Exit code " + std::to_string(code) + ": ";
+    last += MeaningOfExitCode(code);
+    log.Add(last);
     return code;
 }
 
