@@ -13,9 +13,4 @@ bool HostIsRunning(Platform& platform, OwnedKernelHandle& keep) {
     return true;
 }
 
-std::intptr_t StartHost(Platform& platform, const SharedState& state) {
-    platform.files.SetCurrentDirectory(state.HostFolder);
-    return platform.processes.ShellExecute("open", state.HostFolder + state.HostName + ".exe", "", "", kSwShowNormal);
-}
-
 }  // namespace tilo

@@ -1,5 +1,5 @@
 #pragma once
-// The ties to the host application as a process: is it running, and starting it.
+// The tie to the host application as a process: is it running.
 #include "core/shared_state.h"
 #include "platform/owned.h"
 
@@ -8,8 +8,5 @@ namespace tilo {
 // The host holds the mapping "tilo_memfile" while it runs. When it exists, `keep` owns the handle; the caller
 // closes it before starting the host again, which would otherwise take itself for a second copy.
 bool HostIsRunning(Platform& platform, OwnedKernelHandle& keep);
-
-// Starts HostFolder + HostName + ".exe" from the host folder; ShellExecuteA's result.
-std::intptr_t StartHost(Platform& platform, const SharedState& state);
 
 }  // namespace tilo

@@ -3,7 +3,6 @@
 #include "core/accounts.h"
 #include "core/text.h"
 #include "core/windows_error.h"
-#include "update/host_process.h"
 
 namespace tilo {
 namespace {
@@ -130,7 +129,8 @@ HostStartWay StartHostAsUser(Platform& platform, const SharedState& state, Windo
         log.Add("The desktop shell cannot start Tilo: " + std::string(StepName(shell.step)) +
                 ResultInParentheses(shell.result) + "; starting it directly");
     }
-    const std::intptr_t result = StartHost(platform, state);
+    platform.files.SetCurrentDirectory(state.HostFolder);
+    const std::intptr_t result = platform.processes.ShellExecute("open", host, "", "", kSwShowNormal);
     // ShellExecuteA reports success as a value above 32.
     if (result > 32) {
         log.Add("Tilo started directly: " + host);
