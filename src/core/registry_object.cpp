@@ -67,11 +67,13 @@ void RegistryObject::WriteInteger(const std::string& name, std::int32_t value) {
         RaiseValueError(name, " cannot be written.", "Не удаётся записать значение реестра ", ".");
 }
 
-void RegistryObject::RaiseValueError(const std::string& name, const char* english, const char* russianBefore,
+void RegistryObject::RaiseValueError(const std::string& name, const char* englishAfter, const char* russianBefore,
                                      const char* russianAfter, const std::string& detailAfterKey) const {
-    const std::string quoted = "\"" + name + "\"";
-    throw RegistryError("The registry value " + quoted + english, russianBefore + quoted + russianAfter,
-                        KeyName() + detailAfterKey);
+    std::string english = "The registry value \"";
+    english.append(name).append("\"").append(englishAfter);
+    std::string russian = russianBefore;
+    russian.append("\"").append(name).append("\"").append(russianAfter);
+    throw RegistryError(std::move(english), std::move(russian), KeyName() + detailAfterKey);
 }
 
 std::string RegistryObject::KeyName() const {

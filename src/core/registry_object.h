@@ -38,7 +38,7 @@ private:
     std::string KeyName() const;
     // Raises the error about the value `name`: "The registry value "NAME" ..." and its Russian twin, whose words
     // stand around the name; its detail names the key, then `detailAfterKey`.
-    [[noreturn]] void RaiseValueError(const std::string& name, const char* english, const char* russianBefore,
+    [[noreturn]] void RaiseValueError(const std::string& name, const char* englishAfter, const char* russianBefore,
                                       const char* russianAfter, const std::string& detailAfterKey = {}) const;
 
     Registry& registry_;
