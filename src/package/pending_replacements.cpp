@@ -112,7 +112,7 @@ std::vector<std::string> OurNames(Platform& platform, const std::vector<PendingR
     if (target.empty()) return ours;
     const std::string named = "\\??\\" + target;  // the target as the value names it
     const std::size_t nameStart = named.rfind('\\') + 1;
-    const std::string targetName = named.substr(nameStart);
+    const std::string_view targetName = std::string_view(named).substr(nameStart);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string replaced = NormalizedUtf8(entries[i].target);
         if (replaced.empty() || replaced[0] != '!' || WithoutMark(std::string_view(replaced).substr(1)) != named)
