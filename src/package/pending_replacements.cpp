@@ -225,9 +225,8 @@ std::vector<std::string> PendingTemporaryNames(Platform& platform, const Pending
 RestartReplacement ReplaceAtRestart(Platform& platform, const std::string& besidePath,
                                     const std::string& targetPath) {
     RestartReplacement result;
-    const PendingRenames before = ReadPendingRenames(platform);
-    if (!before.usable) {
-        result.problem = before.problem;
+    if (PendingRenames before = ReadPendingRenames(platform); !before.usable) {
+        result.problem = std::move(before.problem);
         return result;
     }
     if (!platform.files.MoveWithFlags(besidePath, targetPath, kMoveFileDelayUntilReboot | kMoveFileReplaceExisting)) {
