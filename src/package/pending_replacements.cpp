@@ -240,9 +240,9 @@ RestartReplacement ReplaceAtRestart(Platform& platform, const std::string& besid
         return result;
     }
     const std::string keep = LowerAscii(besidePath.substr(besidePath.rfind('\\') + 1));
-    const Cancellation earlier = CancelOurs(platform, std::move(after.entries), targetPath, keep);
+    Cancellation earlier = CancelOurs(platform, std::move(after.entries), targetPath, keep);
     result.earlierCancelled = earlier.cancelled;
-    result.problem = earlier.problem;
+    result.problem = std::move(earlier.problem);
     return result;
 }
 
