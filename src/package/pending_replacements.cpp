@@ -248,7 +248,7 @@ RestartReplacement ReplaceAtRestart(Platform& platform, const std::string& besid
 
 Cancellation CancelPendingReplacements(Platform& platform, const std::string& targetPath) {
     PendingRenames pending = ReadPendingRenames(platform);
-    if (!pending.usable) return {0, pending.problem};
+    if (!pending.usable) return {0, std::move(pending.problem)};
     return CancelOurs(platform, std::move(pending.entries), targetPath, {});
 }
 
