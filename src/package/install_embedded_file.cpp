@@ -152,10 +152,10 @@ InstallResult WriteAndReplace(Platform& platform, PseudoRandom& random, const st
     }
     result.bytes = package.size;
     // Which of the files beside the target are stale only the pending replacements tell; unread, all stay.
-    PendingRenames pending = ReadPendingRenames(platform);
-    if (pending.usable)
+    if (PendingRenames pending = ReadPendingRenames(platform); pending.usable)
         RemoveStaleTemporaryFiles(files, SplitPath(targetPath), PendingTemporaryNames(platform, pending, targetPath));
-    result.pendingProblem = std::move(pending.problem);
+    else
+        result.pendingProblem = std::move(pending.problem);
 
     std::string temporaryPath;
     OwnedFile temporary = CreateTemporaryFile(files, random, targetPath, temporaryPath);
