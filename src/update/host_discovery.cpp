@@ -5,14 +5,6 @@
 namespace tilo {
 namespace {
 
-// Reads a string value of an open key into `value` when it exists; raises RegistryError for a value of another
-// type. False, and `value` unchanged, when there is no such value.
-bool ReadIfPresent(RegistryObject& registry, const std::string& name, std::string& value) {
-    if (!registry.ValueExists(name)) return false;
-    value = registry.ReadString(name);
-    return true;
-}
-
 std::string ProgramFilesFolder(RegistryObject& registry) {
     registry.SetRoot(kHkeyLocalMachine);
     KeyCloser closer(registry);
@@ -46,6 +38,12 @@ std::string Wow6432Path(std::string path) {
 }
 
 }  // namespace
+
+bool ReadIfPresent(RegistryObject& registry, const std::string& name, std::string& value) {
+    if (!registry.ValueExists(name)) return false;
+    value = registry.ReadString(name);
+    return true;
+}
 
 std::optional<std::string> FolderFromUninstallString(const std::string& uninstallString) {
     // Uninstallers often write "C:\...\unins000.exe" /ARGS: the folder is that of the quoted path.

@@ -115,8 +115,7 @@ private:
     void UseLastRunFolder() {
         OpenSettingsKey(state_);
         KeyCloser closer(*state_.SharedRegistry);
-        if (state_.SharedRegistry->ValueExists("TheLastRunFolder")) {
-            state_.HostFolder = state_.SharedRegistry->ReadString("TheLastRunFolder");
+        if (ReadIfPresent(*state_.SharedRegistry, "TheLastRunFolder", state_.HostFolder)) {
             AddTrailingBackslash(state_.HostFolder);
             state_.HostFolderFrom = HostFolderOrigin::LastRunFolder;
             log_.Add("Host folder " + state_.HostFolder + " from \"TheLastRunFolder\"");
