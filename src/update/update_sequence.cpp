@@ -344,7 +344,9 @@ private:
     }
 
     // The package's name in the user's language and its version, as the questions name it.
-    std::string PackageWithVersion() { return lang_.LookupText(state_.PackageNameKey) + " " + state_.PackageVersionText; }
+    std::string PackageWithVersion() {
+        return lang_.LookupText(state_.PackageNameKey) + " " + state_.PackageVersionText;
+    }
 
     bool Ask(const std::string& text, const std::string& caption) {
         const auto language = static_cast<std::uint16_t>(lang_.LanguageId() & 0xFFFF);

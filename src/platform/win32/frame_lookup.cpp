@@ -2,8 +2,8 @@
 //
 // The runtime's own lookup keeps a registry of tables (each module's start-up code registers its table, the first
 // lookup sorts all descriptions into an array on the heap, every lookup takes a lock), made for programs of many
-// modules that load and unload. This exe has one table, never unloaded, and looks in it only while an exception is thrown:
-// finding the table in its own section headers and one walk through it does the same, and with this function
+// modules that load and unload. This exe has one table, never unloaded, and looks in it only while an exception is
+// thrown: finding the table in its own section headers and one walk through it does the same, and with this function
 // defined here the linker no longer takes the registry from the runtime (about 10 KB). The start-up code refers
 // to the registry's functions only weakly and skips the registration without them.
 //
@@ -46,8 +46,9 @@ std::span<const std::uint8_t> OwnUnwindTable() {
 // unit with -fwhole-program. Returns the description's record, or null where no description covers `pc`.
 extern "C" __attribute__((externally_visible)) const void* _Unwind_Find_FDE(void* pc, UnwindBases* bases) {
     const std::span<const std::uint8_t> table = OwnUnwindTable();
-    const auto found = tilo::FindFrameDescription(table, static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(table.data())),
-                                                  static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(pc)));
+    const auto tableAddress = static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(table.data()));
+    const auto found =
+        tilo::FindFrameDescription(table, tableAddress, static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(pc)));
     if (!found) return nullptr;
     bases->textBase = nullptr;
     bases->dataBase = nullptr;

@@ -26,11 +26,6 @@ Function SystemFunction(const char* dll, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(SystemProcedure(dll, name)));
 }
 
-template <typename Function>
-Function AdvapiFunction(const char* name) {
-    return SystemFunction<Function>("advapi32.dll", name);
-}
-
 // A function of a system DLL that is looked up on its first use and kept: a function-local
 // `static LazyFunction<decltype(&::FindWindowA)> findWindow{"user32.dll", "FindWindowA"};` is then called, or
 // compared with nullptr, as the function itself. Initialised at compile time, such a static needs none of the

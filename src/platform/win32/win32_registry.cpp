@@ -1,4 +1,4 @@
-// advapi32's registry calls (AdvapiFunction: from kernelbase where Windows keeps them). Each method returns the
+// advapi32's registry calls (SystemProcedure: from kernelbase where Windows keeps them). Each method returns the
 // LSTATUS of its Reg* call itself: these functions report their error as the result and do not set the
 // thread's last error.
 #include <string>

@@ -172,7 +172,8 @@ TEST(FrameTable, ReadsEachKnownEncodingInEachCommonEntryForm) {
             {0x402010, "none"},                  {0x403007, Found(after, 0x403000)},  {0x403008, "none"},
         };
         for (const auto& probe : probes)
-            EXPECT_EQ(Answer(table.bytes, probe.address), probe.answer) << row.name << " at " << std::hex << probe.address;
+            EXPECT_EQ(Answer(table.bytes, probe.address), probe.answer)
+                << row.name << " at " << std::hex << probe.address;
     }
 }
 
@@ -237,7 +238,8 @@ TEST(FrameTable, StopsAtTheEndMarkAndAtRecordsItCannotMeasure) {
     // Without a mark the walk also ends at the table's end: the last record whole, then cut at every byte.
     EXPECT_EQ(Answer(after.bytes, 0x402000), Found(tailStart, 0x402000));
     for (std::size_t size = 0; size < after.bytes.size(); ++size) {
-        const std::vector<std::uint8_t> cut(after.bytes.begin(), after.bytes.begin() + static_cast<std::ptrdiff_t>(size));
+        const std::vector<std::uint8_t> cut(after.bytes.begin(),
+                                            after.bytes.begin() + static_cast<std::ptrdiff_t>(size));
         EXPECT_EQ(Answer(cut, 0x402000), "none") << size << " bytes";
     }
 }
