@@ -1,7 +1,10 @@
 // unwind-check.exe: throws and catches C++ exceptions in the ways the updater's code does, in a program that finds
 // its frame descriptions as tilo-update.exe does (src/platform/win32/frame_lookup.cpp, not the runtime's
-// registry), and prints one "name: ok" line per check. With "terminate": an exception leaves a noexcept function,
+// registry) and keeps thrown exceptions as it does (src/platform/win32/runtime_replacements.cpp), and prints one
+// "name: ok" line per check. With "terminate": an exception leaves a noexcept function,
 // which must reach the terminate handler (exit code 7), as an escaped fault in the updater does.
+#include <cxxabi.h>
+
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -106,6 +109,47 @@ bool Lookup() {
            untouched.functionStart == nullptr;
 }
 
+// Each thread has its own list of the exceptions it handles: a thread started inside a handler sees none before it
+// throws, catches its own, and leaves the first thread's exception current.
+DWORD WINAPI ThrowOnAnotherThread(void* result) {
+    const bool noneBefore = abi::__cxa_current_exception_type() == nullptr;
+    try {
+        Descend(2);
+    } catch (const Stop& stop) {
+        *static_cast<bool*>(result) = noneBefore && stop.code == 42;
+    }
+    return 0;
+}
+
+bool Threads() {
+    try {
+        throw Stop{3};
+    } catch (const Stop&) {
+        bool other = false;
+        const HANDLE thread = CreateThread(nullptr, 0, ThrowOnAnotherThread, &other, 0, nullptr);
+        if (thread == nullptr) return false;
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+        try {
+            throw;
+        } catch (const Stop& again) {
+            return other && again.code == 3;
+        }
+    }
+    return false;
+}
+
+// Throwing and catching keep the thread's last Windows error, which the code after a failed call reads.
+bool LastError() {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    try {
+        Descend(1);
+    } catch (const Stop&) {
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    }
+    return false;
+}
+
 __attribute__((noinline)) void Escapes() noexcept { Descend(0); }
 
 }  // namespace
@@ -124,7 +168,7 @@ int main(int argc, char** argv) {
         const char* name;
         bool (*check)();
     } checks[] = {{"deep", Deep}, {"rethrown", Rethrown}, {"library", FromTheLibrary}, {"nested", Nested},
-                  {"lookup", Lookup}};
+                  {"lookup", Lookup},   {"threads", Threads},    {"last-error", LastError}};
     int failed = 0;
     for (const auto& check : checks) {
         const bool ok = check.check();

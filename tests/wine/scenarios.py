@@ -146,14 +146,16 @@ def oem_to_char(prefix):
 
 @scenario("own-frame-lookup", "64")
 def own_frame_lookup(prefix):
-    # The exe finds its frame descriptions in its own unwind table instead of the runtime's registry: exceptions
-    # thrown through 50 frames, rethrown, thrown inside the C++ library and caught inside a destructor while
-    # another unwinds all arrive where they should, and one that leaves a noexcept function reaches the
-    # terminate handler, in a program linked as tilo-update.exe is.
+    # The exe finds its frame descriptions in its own unwind table instead of the runtime's registry, and keeps
+    # thrown exceptions in its own way: exceptions thrown through 50 frames, rethrown, thrown inside the C++
+    # library, caught inside a destructor while another unwinds and thrown on a second thread inside a handler
+    # all arrive where they should, the thread's last Windows error survives a throw, and one that leaves a
+    # noexcept function reaches the terminate handler, in a program linked as tilo-update.exe is.
     run = prefix.run(winelib.UNWIND_CHECK)
     print(run.stdout.strip().replace("\n", "; "))
     expect_equal((run.code, fields(run.stdout)), (0, {name: "ok" for name in
-                 ("deep", "rethrown", "library", "nested", "lookup")}), "exit code and checks")
+                 ("deep", "rethrown", "library", "nested", "lookup", "threads", "last-error")}),
+                 "exit code and checks")
     run = prefix.run(winelib.UNWIND_CHECK, ["terminate"])
     expect_equal((run.code, run.stdout.strip()), (7, "terminated"), "an exception leaving a noexcept function")
 

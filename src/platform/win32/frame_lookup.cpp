@@ -4,13 +4,13 @@
 // lookup sorts all descriptions into an array on the heap, every lookup takes a lock), made for programs of many
 // modules that load and unload. This exe has one table, never unloaded, and looks in it only while an exception is
 // thrown: finding the table in its own section headers and one walk through it does the same, and with this function
-// defined here the linker no longer takes the registry from the runtime (about 10 KB). The start-up code refers
-// to the registry's functions only weakly and skips the registration without them.
+// defined here the linker no longer takes the registry from the runtime (about 10 KB). The exe's own entry
+// (process_start.cpp) registers nothing.
 //
-// Only tilo-update.exe is built with this file: its section headers keep the section's name because the exe is
-// linked without long section names (see CMakeLists.txt). The test programs keep their symbols and debug
-// sections, whose long names make the header read "/4", a name found only in the symbol table, which is not
-// loaded; they keep the runtime's registry.
+// Only tilo-update.exe and unwind-check.exe (linked as the exe is) are built with this file: their section headers
+// keep the section's name because they are linked without long section names (see CMakeLists.txt). The other
+// test programs keep their symbols and debug sections, whose long names make the header read "/4", a name found
+// only in the symbol table, which is not loaded; they keep the runtime's registry.
 #include <cstring>
 
 #include "platform/frame_table.h"

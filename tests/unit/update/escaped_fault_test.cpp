@@ -48,7 +48,7 @@ void FaultWithinTheRun(std::uint32_t lcid, std::optional<std::uint32_t> stationF
 }
 
 // A whole update in which starting Tilo throws what no handler of the entry takes. On the thread's stack
-// nothing above the entry handles it either, as above WinMain: the runtime calls std::terminate without
+// nothing above the entry handles it either, as above the process's entry: the runtime calls std::terminate without
 // unwinding.
 void UpdateWithAnUnhandledException() {
     Update update;
