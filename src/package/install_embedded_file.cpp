@@ -120,13 +120,14 @@ void ReplaceTarget(Platform& platform, const std::string& from, const std::strin
 }
 
 // The update was asked for, so a read-only package is replaced all the same; when the replacement fails, the
-// attribute is put back with the old file.
+// attribute is put back with the old file. A link (a reparse point) keeps its attributes: setting them by its
+// path may reach the file it points to, which whoever made the link chose; a read-only link is not replaced.
 class ReadOnlyLifted {
 public:
     ReadOnlyLifted(Files& files, const std::string& path)
         : files_(files), path_(path), attributes_(files.Attributes(path)) {
         lifted_ = attributes_ != kInvalidFileAttributes && (attributes_ & kFileAttributeReadOnly) &&
-                  !(attributes_ & kFileAttributeDirectory) &&
+                  !(attributes_ & (kFileAttributeDirectory | kFileAttributeReparsePoint)) &&
                   files_.SetAttributes(path_, attributes_ & ~kFileAttributeReadOnly);
     }
     void PutBack() {

@@ -195,6 +195,18 @@ TEST(InstallEmbeddedFile, AReadOnlyPackageIsReplacedAndKeepsItsAttributeWhenThat
         EXPECT_EQ(installation.windows.files.Attributes(kTarget), kFileAttributeReadOnly);
         installation.ExpectNoTemporaryFile("read-only and held");
     }
+    {  // a read-only link in the package's place: neither it nor the file it names has its attributes changed
+        Installation installation;
+        const std::string elsewhere = "C:\\Windows\\system.ini";
+        installation.windows.files.AddFile(elsewhere, "system", kFileAttributeReadOnly);
+        installation.windows.files.AddSymbolicLink(kTarget, elsewhere);
+        installation.windows.files.SetAttributes(kTarget, kFileAttributeReparsePoint | kFileAttributeReadOnly);
+        EXPECT_EQ(installation.Run().outcome, InstallOutcome::Failed);
+        EXPECT_EQ(installation.windows.files.Attributes(kTarget), kFileAttributeReparsePoint | kFileAttributeReadOnly);
+        EXPECT_EQ(installation.windows.files.Attributes(elsewhere), kFileAttributeReadOnly);
+        EXPECT_EQ(installation.windows.files.Contents(elsewhere), "system");
+        installation.ExpectNoTemporaryFile("read-only link");
+    }
 }
 
 TEST(InstallEmbeddedFile, RemovesOnlyTheStaleTemporaryFilesThatNobodyHolds) {
