@@ -12,7 +12,7 @@ std::wstring Widen(const std::string& text, UINT codePage) {
     return wide;
 }
 
-std::string Narrow(const std::wstring& text, UINT codePage) {
+std::string Narrow(std::wstring_view text, UINT codePage) {
     if (text.empty()) return {};
     const int length = static_cast<int>(text.size());
     const int narrowLength = ::WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);

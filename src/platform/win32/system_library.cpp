@@ -9,9 +9,12 @@ HMODULE LoadSystemLibrary(const char* dll) {
     if (const HMODULE module = ::LoadLibraryExA(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) return module;
     // Windows without KB2533623 rejects the search flag: name the file in the system folder ourselves.
     if (::GetLastError() != ERROR_INVALID_PARAMETER) return nullptr;
-    const std::string folder = SystemFolder();
-    if (folder.empty()) return nullptr;
-    return ::LoadLibraryA((folder + "\\" + dll).c_str());
+    char path[MAX_PATH + 16];  // the system folder and the short name of one of its DLLs
+    const UINT length = ::GetSystemDirectoryA(path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return nullptr;
+    path[length] = '\\';
+    std::memcpy(path + length + 1, dll, std::strlen(dll) + 1);
+    return ::LoadLibraryA(path);
 }
 
 FARPROC SystemProcedure(const char* dll, const char* name) {

@@ -93,30 +93,35 @@ using UniqueCryptProvider = UniqueAny<CryptProviderTraits>;
 using UniqueCryptHash = UniqueAny<CryptHashTraits>;
 using UniqueEnvironmentBlock = UniqueAny<TokenEnvironmentTraits>;
 
-// An owned COM interface pointer: released once, on every path.
-template <typename Interface>
-class ComPtr {
+// An owned COM interface pointer: released once, on every path. Kept as IUnknown, so that one reset serves
+// every interface.
+class ComPtrBase {
 public:
-    ComPtr() = default;
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-    ~ComPtr() { reset(); }
+    ComPtrBase() = default;
+    ComPtrBase(const ComPtrBase&) = delete;
+    ComPtrBase& operator=(const ComPtrBase&) = delete;
+    ~ComPtrBase() { reset(); }
 
-    Interface* get() const { return pointer_; }
-    Interface* operator->() const { return pointer_; }
     explicit operator bool() const { return pointer_ != nullptr; }
     void reset() {
         if (pointer_ != nullptr) std::exchange(pointer_, nullptr)->Release();
     }
+
+protected:
+    IUnknown* pointer_ = nullptr;
+};
+
+template <typename Interface>
+class ComPtr : public ComPtrBase {
+public:
+    Interface* get() const { return static_cast<Interface*>(pointer_); }
+    Interface* operator->() const { return get(); }
     Interface** put() {
         reset();
-        return &pointer_;
+        return reinterpret_cast<Interface**>(&pointer_);
     }
     // For the calls that hand out an interface as void**.
     void** put_void() { return reinterpret_cast<void**>(put()); }
-
-private:
-    Interface* pointer_ = nullptr;
 };
 
 }  // namespace tilo::win32

@@ -19,7 +19,7 @@ namespace {
 using CoInitializeExFunction = HRESULT(WINAPI*)(LPVOID, DWORD);
 using CoUninitializeFunction = void(WINAPI*)();
 using CoCreateInstanceFunction = HRESULT(WINAPI*)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*);
-using SysAllocStringFunction = BSTR(WINAPI*)(const OLECHAR*);
+using SysAllocStringLenFunction = BSTR(WINAPI*)(const OLECHAR*, UINT);
 using VariantClearFunction = HRESULT(WINAPI*)(VARIANTARG*);
 
 // The two ids that the headers leave to libuuid, whose one object would bring about 1.6 KB of other ids along.
@@ -57,15 +57,18 @@ public:
     OwnedVariant(const OwnedVariant&) = delete;
     OwnedVariant& operator=(const OwnedVariant&) = delete;
 
-    // An ANSI text as a BSTR; false when it cannot be made.
-    bool SetText(const std::string& text) {
-        static LazyFunction<SysAllocStringFunction> allocate{"oleaut32.dll", "SysAllocString"};
-        if (allocate == nullptr) return false;
-        const std::wstring wide = Widen(text, CP_ACP);
-        if (wide.empty() && !text.empty()) return false;
-        value_.bstrVal = allocate(wide.c_str());
+    // An ANSI text, up to its first nul, as a BSTR; false when it cannot be made. Converted straight into the
+    // BSTR: nothing here allocates through the C++ runtime, so nothing on the shell's thread can throw.
+    bool SetText(const char* text) noexcept {
+        static LazyFunction<SysAllocStringLenFunction> allocate{"oleaut32.dll", "SysAllocStringLen"};
+        const auto allocateLength = static_cast<SysAllocStringLenFunction>(allocate);
+        // The length with the terminating nul.
+        const int length = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+        if (allocateLength == nullptr || length <= 0) return false;
+        value_.bstrVal = allocateLength(nullptr, static_cast<UINT>(length - 1));
         if (value_.bstrVal == nullptr) return false;
         value_.vt = VT_BSTR;
+        ::MultiByteToWideChar(CP_ACP, 0, text, -1, value_.bstrVal, length);
         return true;
     }
     void SetInteger(LONG number) {
@@ -81,7 +84,7 @@ private:
 };
 
 // The desktop window's view through the shell's list of windows, and the shell object behind it.
-ShellStartResult DesktopShellDispatch(ComPtr<IShellDispatch2>& shell) {
+ShellStartResult DesktopShellDispatch(ComPtr<IShellDispatch2>& shell) noexcept {
     static LazyFunction<CoCreateInstanceFunction> create{"ole32.dll", "CoCreateInstance"};
     if (create == nullptr) return {ShellStep::ShellWindows, HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND)};
     ComPtr<IShellWindows> windows;
@@ -117,13 +120,14 @@ ShellStartResult DesktopShellDispatch(ComPtr<IShellDispatch2>& shell) {
 }
 
 ShellStartResult StartThroughShell(const std::string& file, const std::string& parameters,
-                                   const std::string& directory, int show) {
+                                   const std::string& directory, int show) noexcept {
     const ComApartment apartment;
     if (FAILED(apartment.Result())) return {ShellStep::Apartment, apartment.Result()};
     ComPtr<IShellDispatch2> shell;
     if (const ShellStartResult reached = DesktopShellDispatch(shell); FAILED(reached.result)) return reached;
     OwnedVariant program, arguments, folder, verb, showCommand;
-    if (!program.SetText(file) || !arguments.SetText(parameters) || !folder.SetText(directory) || !verb.SetText(""))
+    if (!program.SetText(file.c_str()) || !arguments.SetText(parameters.c_str()) ||
+        !folder.SetText(directory.c_str()) || !verb.SetText(""))
         return {ShellStep::Arguments, E_OUTOFMEMORY};
     showCommand.SetInteger(show);
     // The SDK's character-set macro renamed the method when <shlobj.h> declared it; it is the one ShellExecute.
@@ -145,12 +149,8 @@ struct ShellStartJob {
 
 DWORD WINAPI RunShellStartJob(void* parameter) {
     ShellStartJob* job = static_cast<ShellStartJob*>(parameter);
-    try {
-        job->result = StartThroughShell(job->file, job->parameters, job->directory, job->show);
-    } catch (...) {
-        // Nothing may leave a thread's function; the texts could not be made.
-        job->result = {ShellStep::Arguments, E_OUTOFMEMORY};
-    }
+    // Nothing may leave a thread's function, and nothing on this one throws: the calls are COM's.
+    job->result = StartThroughShell(job->file, job->parameters, job->directory, job->show);
     job->Release();
     return 0;
 }

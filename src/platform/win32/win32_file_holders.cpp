@@ -69,21 +69,24 @@ std::uint32_t Win32Processes::ListFileHolders(const std::string& path, std::vect
     LPCWSTR files[] = {wide.c_str()};
     if (const DWORD error = registerResources(session.Handle(), 1, files, 0, nullptr, 0, nullptr)) return error;
 
-    std::vector<RM_PROCESS_INFO> found;
+    // Room for the entries, as bytes: the list is read in place.
+    std::vector<std::uint8_t> room;
+    UINT count = 0;
     DWORD error = ERROR_MORE_DATA;
     // The list may grow between the calls: ask again with room for what it said it needs.
     for (int tries = 0; tries < 4 && error == ERROR_MORE_DATA; ++tries) {
         UINT needed = 0;
-        UINT count = static_cast<UINT>(found.size());
+        count = static_cast<UINT>(room.size() / sizeof(RM_PROCESS_INFO));
         DWORD reasons = 0;
-        error = getList(session.Handle(), &needed, &count, found.empty() ? nullptr : found.data(), &reasons);
-        if (error == ERROR_SUCCESS) found.resize(count);
-        else if (error == ERROR_MORE_DATA) found.resize(needed);
+        error = getList(session.Handle(), &needed, &count,
+                        count == 0 ? nullptr : reinterpret_cast<RM_PROCESS_INFO*>(room.data()), &reasons);
+        if (error == ERROR_MORE_DATA) room.resize(needed * sizeof(RM_PROCESS_INFO));
     }
     if (error != ERROR_SUCCESS) return error;
-    for (const RM_PROCESS_INFO& process : found)
-        holders.push_back({process.Process.dwProcessId, Narrow(std::wstring(process.strAppName), CP_ACP),
-                           process.TSSessionId, ImageOf(process.Process)});
+    const auto* found = reinterpret_cast<const RM_PROCESS_INFO*>(room.data());
+    for (UINT i = 0; i < count; ++i)
+        holders.emplace_back(found[i].Process.dwProcessId, Narrow(found[i].strAppName, CP_ACP), found[i].TSSessionId,
+                             ImageOf(found[i].Process));
     return 0;
 }
 
