@@ -11,7 +11,10 @@ inline constexpr int kIdNo = 7;
 
 class Dialogs {
 public:
-    virtual ~Dialogs() = default;
+protected:
+    ~Dialogs() = default;
+
+public:
     // MessageBoxA(nullptr, text, caption, style).
     virtual int MessageBoxA(const std::string& text, const std::string& caption, std::uint32_t style) = 0;
     // MessageBoxExA(nullptr, text, caption, style, language).

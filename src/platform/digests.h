@@ -12,7 +12,10 @@ using Sha256Digest = std::array<std::uint8_t, 32>;
 
 class Digests {
 public:
-    virtual ~Digests() = default;
+protected:
+    ~Digests() = default;
+
+public:
     // SHA-256 of the pieces taken one after another with the processor's SHA-256 instructions; false, with
     // `digest` untouched, where the processor lacks them.
     virtual bool ProcessorSha256(const std::vector<std::span<const std::uint8_t>>& pieces, Sha256Digest& digest) = 0;

@@ -61,7 +61,10 @@ struct DirectoryEntry {
 
 class Files {
 public:
-    virtual ~Files() = default;
+protected:
+    ~Files() = default;
+
+public:
     // GetFileAttributesA: a file (not a directory) exists at the path.
     virtual bool FileExists(const std::string& path) = 0;
     // GetFileAttributesA: a directory exists at the path.

@@ -13,7 +13,10 @@ inline constexpr std::uint32_t kWmQuit = 0x0012;
 
 class HostSignals {
 public:
-    virtual ~HostSignals() = default;
+protected:
+    ~HostSignals() = default;
+
+public:
     // CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeLow, name); GetLastError after it.
     virtual KernelHandle CreatePagingFileMapping(const std::string& name, std::uint32_t sizeLow,
                                                  std::uint32_t& lastError) = 0;

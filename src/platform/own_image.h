@@ -13,7 +13,10 @@ struct ResourceBytes {
 
 class OwnImage {
 public:
-    virtual ~OwnImage() = default;
+protected:
+    ~OwnImage() = default;
+
+public:
     // GetModuleFileNameA(nullptr, ...).
     virtual std::string ModulePath() = 0;
     // FindResourceA / LoadResource / LockResource / SizeofResource in the own module. The bytes stay

@@ -43,7 +43,10 @@ struct ShellStartResult {
 
 class Processes {
 public:
-    virtual ~Processes() = default;
+protected:
+    ~Processes() = default;
+
+public:
     // GetEnvironmentVariableA into a buffer of `bufferChars` characters; empty when missing or too long.
     virtual std::string EnvironmentVariable(const std::string& name, std::uint32_t bufferChars) = 0;
     // CreateProcessA(application, commandLine, nullptr, nullptr, inherit, creationFlags, nullptr, nullptr, ...) with

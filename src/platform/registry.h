@@ -29,7 +29,10 @@ using RegistryKey = std::uintptr_t;
 
 class Registry {
 public:
-    virtual ~Registry() = default;
+protected:
+    ~Registry() = default;
+
+public:
     // RegOpenKeyExA(root, path, 0, access, &key).
     virtual long OpenKey(RegistryRoot root, const std::string& path, std::uint32_t access, RegistryKey& key) = 0;
     // RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &key, nullptr).

@@ -11,7 +11,10 @@ inline constexpr std::uint32_t kWsfVisible = 0x0001u;
 
 class Session {
 public:
-    virtual ~Session() = default;
+protected:
+    ~Session() = default;
+
+public:
     // ProcessIdToSessionId(GetCurrentProcessId()); kNoSession when Windows cannot tell.
     virtual std::uint32_t ProcessSessionId() = 0;
     // lpDesktop of GetStartupInfoA: "station\desktop" as the starter named it; empty when it named none.

@@ -29,7 +29,10 @@ inline constexpr std::uint32_t kOsVersionInfoSize = 148;
 
 class SystemQueries {
 public:
-    virtual ~SystemQueries() = default;
+protected:
+    ~SystemQueries() = default;
+
+public:
     // GetUserDefaultLCID.
     virtual std::uint32_t UserDefaultLcid() = 0;
     // GetVersionExA on a zero-filled OSVERSIONINFOEXA whose dwOSVersionInfoSize is `structSize`.

@@ -55,7 +55,7 @@ std::string AsCrLfLines(const std::string& content) {
 
 }  // namespace
 
-std::string RunConsoleCommand(Platform& platform, const std::string& command) {
+std::string RunConsoleCommand(Platform& platform, const char* command) {
     std::string output;
     // The system's own interpreter, never one that the user's environment names: this process runs elevated.
     std::string interpreter = platform.system.SystemDirectory();
@@ -63,7 +63,8 @@ std::string RunConsoleCommand(Platform& platform, const std::string& command) {
     AddTrailingBackslash(interpreter);
     interpreter += "cmd.exe";
     // /d: no AutoRun command of the user's or the machine's command processor settings runs first.
-    const std::string commandLine = "\"" + interpreter + "\" /d /c " + command;
+    std::string commandLine = "\"";
+    commandLine.append(interpreter).append("\" /d /c ").append(command);
     Processes& processes = platform.processes;
     PipeHandle readEnd, writeEnd;
     if (!processes.CreateOutputPipe(readEnd, writeEnd, kPipeBytes)) return output;

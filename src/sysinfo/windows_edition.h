@@ -22,6 +22,6 @@ std::string DescribeWindows(Platform& platform, bool& is64BitWindows);
 // Runs `command` through the system folder's cmd.exe in a hidden console and returns its standard output, each
 // line followed by CR LF, in the ANSI code page. Empty when the system folder is unknown, when no pipe can be
 // made, or when the command does not end within 5 seconds (it is then ended).
-std::string RunConsoleCommand(Platform& platform, const std::string& command);
+std::string RunConsoleCommand(Platform& platform, const char* command);
 
 }  // namespace tilo

@@ -45,33 +45,35 @@ struct BcryptHashTraits {
 
 bool Succeeded(NTSTATUS status) { return status >= 0; }
 
-bool Sha256ThroughBcrypt(const std::vector<std::span<const std::uint8_t>>& pieces, Sha256Digest& digest) {
+// Nothing here allocates or throws: no cleanup for an exception is needed.
+bool Sha256ThroughBcrypt(const std::vector<std::span<const std::uint8_t>>& pieces,
+                         Sha256Digest& digest) noexcept {
     BcryptFunctions& bcrypt = Bcrypt();
     UniqueAny<BcryptAlgorithmTraits> algorithm;
-    if (!Succeeded(bcrypt.openAlgorithm(algorithm.put(), BCRYPT_SHA256_ALGORITHM, nullptr, 0))) return false;
     UniqueAny<BcryptHashTraits> hash;  // destroyed before its algorithm is closed
-    if (!Succeeded(bcrypt.createHash(algorithm.get(), hash.put(), nullptr, 0, nullptr, 0, 0))) return false;
+    // Each step only after the ones before it succeeded; one exit closes what was opened.
+    bool ok = Succeeded(bcrypt.openAlgorithm(algorithm.put(), BCRYPT_SHA256_ALGORITHM, nullptr, 0)) &&
+              Succeeded(bcrypt.createHash(algorithm.get(), hash.put(), nullptr, 0, nullptr, 0, 0));
     for (const auto& piece : pieces)
-        if (!Succeeded(bcrypt.hashData(hash.get(), const_cast<PUCHAR>(piece.data()), static_cast<ULONG>(piece.size()),
-                                       0)))
-            return false;
-    return Succeeded(bcrypt.finishHash(hash.get(), digest.data(), static_cast<ULONG>(digest.size()), 0));
+        ok = ok && Succeeded(bcrypt.hashData(hash.get(), const_cast<PUCHAR>(piece.data()),
+                                             static_cast<ULONG>(piece.size()), 0));
+    return ok && Succeeded(bcrypt.finishHash(hash.get(), digest.data(), static_cast<ULONG>(digest.size()), 0));
 }
 
-bool Sha256ThroughCryptoApi(const std::vector<std::span<const std::uint8_t>>& pieces, Sha256Digest& digest) {
+bool Sha256ThroughCryptoApi(const std::vector<std::span<const std::uint8_t>>& pieces,
+                            Sha256Digest& digest) noexcept {
     static LazyFunction<decltype(&::CryptAcquireContextA)> acquire{"advapi32.dll", "CryptAcquireContextA"};
     static LazyFunction<decltype(&::CryptCreateHash)> createHash{"advapi32.dll", "CryptCreateHash"};
     static LazyFunction<decltype(&::CryptHashData)> hashData{"advapi32.dll", "CryptHashData"};
     static LazyFunction<decltype(&::CryptGetHashParam)> hashParam{"advapi32.dll", "CryptGetHashParam"};
     if (acquire == nullptr || createHash == nullptr || hashData == nullptr || hashParam == nullptr) return false;
     UniqueCryptProvider provider;
-    if (!acquire(provider.put(), nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) return false;
     UniqueCryptHash hash;  // destroyed before its provider is released
-    if (!createHash(provider.get(), CALG_SHA_256, 0, 0, hash.put())) return false;
-    for (const auto& piece : pieces)
-        if (!hashData(hash.get(), piece.data(), static_cast<DWORD>(piece.size()), 0)) return false;
+    bool ok = acquire(provider.put(), nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT) &&
+              createHash(provider.get(), CALG_SHA_256, 0, 0, hash.put());
+    for (const auto& piece : pieces) ok = ok && hashData(hash.get(), piece.data(), static_cast<DWORD>(piece.size()), 0);
     DWORD size = static_cast<DWORD>(digest.size());
-    return hashParam(hash.get(), HP_HASHVAL, digest.data(), &size, 0) && size == digest.size();
+    return ok && hashParam(hash.get(), HP_HASHVAL, digest.data(), &size, 0) && size == digest.size();
 }
 
 }  // namespace

@@ -45,8 +45,8 @@ std::vector<DirectoryEntry> Win32Files::List(const std::string& pattern) {
         return entries;
     }
     do {
-        entries.push_back({found.cFileName, found.dwFileAttributes,
-                           (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow});
+        entries.emplace_back(found.cFileName, found.dwFileAttributes,
+                             (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow);
     } while (::FindNextFileA(search.get(), &found));
     return entries;
 }

@@ -82,8 +82,7 @@ ProcessHandle Win32Processes::StartProcess(const std::string& application, const
     }
     PROCESS_INFORMATION started{};
     // CreateProcessA may write into the command line, so it gets a copy of its own.
-    std::vector<char> mutableCommandLine(commandLine.begin(), commandLine.end());
-    mutableCommandLine.push_back('\0');
+    std::string mutableCommandLine = commandLine;
     if (!::CreateProcessA(application.c_str(), mutableCommandLine.data(), nullptr, nullptr, static_cast<bool>(standardOutput),
                           creationFlags, nullptr, nullptr, &startup.StartupInfo, &started))
         return {};

@@ -1,7 +1,5 @@
 // The process's session, window station and token, and starting a program as another session's user. user32,
 // wtsapi32 and userenv are loaded only when a run needs them.
-#include <vector>
-
 #include "platform/win32/system_library.h"
 #include "platform/win32/unique_handles.h"
 #include "platform/win32/win32_platform.h"
@@ -114,16 +112,15 @@ std::uint32_t Win32Session::StartAsSessionUser(std::uint32_t session, const std:
     UniqueEnvironmentBlock environment;
     if (!makeEnvironment(environment.put(), token.get(), FALSE)) return ::GetLastError();
 
-    std::vector<char> desktopName(desktop.begin(), desktop.end());
-    desktopName.push_back('\0');
+    // Writable copies: STARTUPINFOA names the desktop as LPSTR, and CreateProcessAsUserA may write into the
+    // command line.
+    std::string desktopName = desktop;
+    std::string mutableCommandLine = commandLine;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.lpDesktop = desktopName.data();
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = static_cast<WORD>(show);
-    // CreateProcessAsUserA may write into the command line, so it gets a copy of its own.
-    std::vector<char> mutableCommandLine(commandLine.begin(), commandLine.end());
-    mutableCommandLine.push_back('\0');
     PROCESS_INFORMATION started{};
     if (!startAsUser(token.get(), application.c_str(), mutableCommandLine.data(), nullptr, nullptr, FALSE,
                      CREATE_UNICODE_ENVIRONMENT, environment.get(), directory.c_str(), &startup, &started))
