@@ -84,9 +84,14 @@ std::uint32_t Win32Processes::ListFileHolders(const std::string& path, std::vect
     }
     if (error != ERROR_SUCCESS) return error;
     const auto* found = reinterpret_cast<const RM_PROCESS_INFO*>(room.data());
-    for (UINT i = 0; i < count; ++i)
-        holders.emplace_back(found[i].Process.dwProcessId, Narrow(found[i].strAppName, CP_ACP), found[i].TSSessionId,
-                             ImageOf(found[i].Process));
+    holders = std::vector<FileHolder>(count);
+    for (UINT i = 0; i < count; ++i) {
+        FileHolder& holder = holders[i];
+        holder.processId = found[i].Process.dwProcessId;
+        holder.applicationName = Narrow(found[i].strAppName, CP_ACP);
+        holder.sessionId = found[i].TSSessionId;
+        holder.imagePath = ImageOf(found[i].Process);
+    }
     return 0;
 }
 
