@@ -1,5 +1,4 @@
 // The environment, child processes and the shell. shell32 is loaded only to start the host.
-#include <optional>
 #include <vector>
 
 #include "platform/win32/code_pages.h"
@@ -19,10 +18,12 @@ std::string Win32Processes::EnvironmentVariable(const std::string& name, std::ui
 
 namespace {
 
-// The attribute list that makes a child inherit the named handles and no other (Windows Vista on).
+// The attribute list that makes a child inherit the named handle and no other (Windows Vista on); none for no
+// handle.
 class InheritOnly {
 public:
     explicit InheritOnly(HANDLE handle) : handle_(handle) {
+        if (handle == nullptr) return;
         using InitializeFunction = BOOL(WINAPI*)(LPPROC_THREAD_ATTRIBUTE_LIST, DWORD, DWORD, PSIZE_T);
         using UpdateFunction = BOOL(WINAPI*)(LPPROC_THREAD_ATTRIBUTE_LIST, DWORD, DWORD_PTR, PVOID, SIZE_T, PVOID,
                                              PSIZE_T);
@@ -69,14 +70,14 @@ ProcessHandle Win32Processes::StartProcess(const std::string& application, const
     startup.StartupInfo.cb = sizeof startup.StartupInfo;
     startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW;
     startup.StartupInfo.wShowWindow = showWindow;
-    std::optional<InheritOnly> inheritOnly;
+    const HANDLE output = ToHandle(standardOutput);
+    const InheritOnly inheritOnly(output);
     if (standardOutput) {
-        const HANDLE output = ToHandle(standardOutput);
         startup.StartupInfo.dwFlags |= STARTF_USESTDHANDLES;
         startup.StartupInfo.hStdOutput = output;
-        if (inheritOnly.emplace(output).List() != nullptr) {
+        if (inheritOnly.List() != nullptr) {
             startup.StartupInfo.cb = sizeof startup;
-            startup.lpAttributeList = inheritOnly->List();
+            startup.lpAttributeList = inheritOnly.List();
             creationFlags |= EXTENDED_STARTUPINFO_PRESENT;
         }
     }

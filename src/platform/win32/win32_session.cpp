@@ -97,9 +97,12 @@ std::uint32_t Win32Session::ActiveConsoleSessionId() {
     return console != nullptr ? console() : kNoSession;
 }
 
-std::uint32_t Win32Session::StartAsSessionUser(std::uint32_t session, const std::string& application,
-                                               const std::string& commandLine, const std::string& directory,
-                                               const std::string& desktop, int show) {
+namespace {
+
+// The start itself, on texts that are ready: nothing here allocates or throws, so the handles need no cleanup
+// for an exception.
+std::uint32_t StartAsUser(std::uint32_t session, const char* application, char* commandLine, const char* directory,
+                          const char* desktop, int show) noexcept {
     using WTSQueryUserTokenFunction = BOOL(WINAPI*)(ULONG, PHANDLE);
     using CreateEnvironmentBlockFunction = BOOL(WINAPI*)(LPVOID*, HANDLE, BOOL);
     static LazyFunction<WTSQueryUserTokenFunction> queryToken{"wtsapi32.dll", "WTSQueryUserToken"};
@@ -112,22 +115,29 @@ std::uint32_t Win32Session::StartAsSessionUser(std::uint32_t session, const std:
     UniqueEnvironmentBlock environment;
     if (!makeEnvironment(environment.put(), token.get(), FALSE)) return ::GetLastError();
 
-    // Writable copies: STARTUPINFOA names the desktop as LPSTR, and CreateProcessAsUserA may write into the
-    // command line.
-    std::string desktopName = desktop;
-    std::string mutableCommandLine = commandLine;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
-    startup.lpDesktop = desktopName.data();
+    startup.lpDesktop = const_cast<char*>(desktop);  // LPSTR by the structure's age; Windows only reads it
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = static_cast<WORD>(show);
     PROCESS_INFORMATION started{};
-    if (!startAsUser(token.get(), application.c_str(), mutableCommandLine.data(), nullptr, nullptr, FALSE,
-                     CREATE_UNICODE_ENVIRONMENT, environment.get(), directory.c_str(), &startup, &started))
+    if (!startAsUser(token.get(), application, commandLine, nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                     environment.get(), directory, &startup, &started))
         return ::GetLastError();
     const UniqueHandle process(started.hProcess);
     const UniqueHandle thread(started.hThread);
     return 0;
+}
+
+}  // namespace
+
+std::uint32_t Win32Session::StartAsSessionUser(std::uint32_t session, const std::string& application,
+                                               const std::string& commandLine, const std::string& directory,
+                                               const std::string& desktop, int show) {
+    // CreateProcessAsUserA may write into the command line, so it gets a copy of its own.
+    std::string mutableCommandLine = commandLine;
+    return StartAsUser(session, application.c_str(), mutableCommandLine.data(), directory.c_str(), desktop.c_str(),
+                       show);
 }
 
 }  // namespace tilo::win32

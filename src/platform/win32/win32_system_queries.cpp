@@ -55,9 +55,8 @@ std::string Win32SystemQueries::SystemDirectory() { return SystemFolder(); }
 
 std::vector<std::string> Win32SystemQueries::CommandLineArguments() {
     // The C runtime's split of the command line; the program name comes first.
-    std::vector<std::string> arguments;
-    for (int i = 1; i < __argc; ++i) arguments.emplace_back(__argv[i]);
-    return arguments;
+    if (__argc < 2) return {};
+    return std::vector<std::string>(__argv + 1, __argv + __argc);
 }
 
 LocalTime Win32SystemQueries::Now() {
