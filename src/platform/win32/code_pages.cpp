@@ -2,23 +2,22 @@
 
 namespace tilo::win32 {
 
+// One result object on every path, built where it is returned.
 std::wstring Widen(const std::string& text, UINT codePage) {
-    if (text.empty()) return {};
     const int length = static_cast<int>(text.size());
-    const int wideLength = ::MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
-    if (wideLength <= 0) return {};
-    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-    ::MultiByteToWideChar(codePage, 0, text.data(), length, wide.data(), wideLength);
+    const int wideLength = text.empty() ? 0 : ::MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(wideLength > 0 ? wideLength : 0), L'\0');
+    if (wideLength > 0) ::MultiByteToWideChar(codePage, 0, text.data(), length, wide.data(), wideLength);
     return wide;
 }
 
 std::string Narrow(std::wstring_view text, UINT codePage) {
-    if (text.empty()) return {};
     const int length = static_cast<int>(text.size());
-    const int narrowLength = ::WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    if (narrowLength <= 0) return {};
-    std::string narrow(static_cast<std::size_t>(narrowLength), '\0');
-    ::WideCharToMultiByte(codePage, 0, text.data(), length, narrow.data(), narrowLength, nullptr, nullptr);
+    const int narrowLength =
+        text.empty() ? 0 : ::WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(narrowLength > 0 ? narrowLength : 0), '\0');
+    if (narrowLength > 0)
+        ::WideCharToMultiByte(codePage, 0, text.data(), length, narrow.data(), narrowLength, nullptr, nullptr);
     return narrow;
 }
 
