@@ -37,7 +37,9 @@ public:
     LazyFunction(const LazyFunction&) = delete;
     LazyFunction& operator=(const LazyFunction&) = delete;
 
-    operator Function() {
+    operator Function() { return get(); }
+    // The function, or nullptr: a call site that tests it first keeps what it got.
+    Function get() {
         Function function = function_.load(std::memory_order_relaxed);
         if (function == nullptr) {
             function = SystemFunction<Function>(dll_, name_);

@@ -65,8 +65,8 @@ struct CryptProviderTraits {
     static Type Empty() { return 0; }
     static bool IsValid(Type provider) { return provider != 0; }
     static void Close(Type provider) {
-        static LazyFunction<decltype(&::CryptReleaseContext)> release{"advapi32.dll", "CryptReleaseContext"};
-        if (release != nullptr) release(provider, 0);
+        static LazyFunction<decltype(&::CryptReleaseContext)> lookup{"advapi32.dll", "CryptReleaseContext"};
+        if (const auto release = lookup.get()) release(provider, 0);
     }
 };
 
@@ -75,8 +75,8 @@ struct CryptHashTraits {
     static Type Empty() { return 0; }
     static bool IsValid(Type hash) { return hash != 0; }
     static void Close(Type hash) {
-        static LazyFunction<decltype(&::CryptDestroyHash)> destroy{"advapi32.dll", "CryptDestroyHash"};
-        if (destroy != nullptr) destroy(hash);
+        static LazyFunction<decltype(&::CryptDestroyHash)> lookup{"advapi32.dll", "CryptDestroyHash"};
+        if (const auto destroy = lookup.get()) destroy(hash);
     }
 };
 

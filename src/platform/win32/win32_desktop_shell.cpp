@@ -30,13 +30,15 @@ constexpr GUID kSidTopLevelBrowser = {0x4C96BE40, 0x915C, 0x11CF, {0x99, 0xD3, 0
 class ComApartment {
 public:
     ComApartment() {
-        static LazyFunction<CoInitializeExFunction> initialize{"ole32.dll", "CoInitializeEx"};
+        static LazyFunction<CoInitializeExFunction> lookup{"ole32.dll", "CoInitializeEx"};
+        const auto initialize = lookup.get();
         result_ = initialize != nullptr ? initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)
                                         : HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
     }
     ~ComApartment() {
-        static LazyFunction<CoUninitializeFunction> uninitialize{"ole32.dll", "CoUninitialize"};
-        if (SUCCEEDED(result_) && uninitialize != nullptr) uninitialize();
+        static LazyFunction<CoUninitializeFunction> lookup{"ole32.dll", "CoUninitialize"};
+        if (SUCCEEDED(result_))
+            if (const auto uninitialize = lookup.get()) uninitialize();
     }
     ComApartment(const ComApartment&) = delete;
     ComApartment& operator=(const ComApartment&) = delete;
@@ -51,8 +53,8 @@ class OwnedVariant {
 public:
     OwnedVariant() { value_.vt = VT_EMPTY; }
     ~OwnedVariant() {
-        static LazyFunction<VariantClearFunction> clear{"oleaut32.dll", "VariantClear"};
-        if (clear != nullptr) clear(&value_);
+        static LazyFunction<VariantClearFunction> lookup{"oleaut32.dll", "VariantClear"};
+        if (const auto clear = lookup.get()) clear(&value_);
     }
     OwnedVariant(const OwnedVariant&) = delete;
     OwnedVariant& operator=(const OwnedVariant&) = delete;
@@ -60,8 +62,8 @@ public:
     // An ANSI text, up to its first nul, as a BSTR; false when it cannot be made. Converted straight into the
     // BSTR: nothing here allocates through the C++ runtime, so nothing on the shell's thread can throw.
     bool SetText(const char* text) noexcept {
-        static LazyFunction<SysAllocStringLenFunction> allocate{"oleaut32.dll", "SysAllocStringLen"};
-        const auto allocateLength = static_cast<SysAllocStringLenFunction>(allocate);
+        static LazyFunction<SysAllocStringLenFunction> lookup{"oleaut32.dll", "SysAllocStringLen"};
+        const auto allocateLength = lookup.get();
         // The length with the terminating nul.
         const int length = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
         if (allocateLength == nullptr || length <= 0) return false;
@@ -85,7 +87,8 @@ private:
 
 // The desktop window's view through the shell's list of windows, and the shell object behind it.
 ShellStartResult DesktopShellDispatch(ComPtr<IShellDispatch2>& shell) noexcept {
-    static LazyFunction<CoCreateInstanceFunction> create{"ole32.dll", "CoCreateInstance"};
+    static LazyFunction<CoCreateInstanceFunction> lookup{"ole32.dll", "CoCreateInstance"};
+    const auto create = lookup.get();
     if (create == nullptr) return {ShellStep::ShellWindows, HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND)};
     ComPtr<IShellWindows> windows;
     HRESULT result = create(kClsidShellWindows, nullptr, CLSCTX_LOCAL_SERVER, __uuidof(IShellWindows),

@@ -6,14 +6,16 @@
 namespace tilo::win32 {
 
 int Win32Dialogs::MessageBoxA(const std::string& text, const std::string& caption, std::uint32_t style) {
-    static LazyFunction<decltype(&::MessageBoxA)> messageBox{"user32.dll", "MessageBoxA"};
+    static LazyFunction<decltype(&::MessageBoxA)> lookup{"user32.dll", "MessageBoxA"};
+    const auto messageBox = lookup.get();
     if (messageBox == nullptr) return 0;  // as a box that could not be shown
     return messageBox(nullptr, text.c_str(), caption.c_str(), style);
 }
 
 int Win32Dialogs::MessageBoxExA(const std::string& text, const std::string& caption, std::uint32_t style,
                                 std::uint16_t language) {
-    static LazyFunction<decltype(&::MessageBoxExA)> messageBox{"user32.dll", "MessageBoxExA"};
+    static LazyFunction<decltype(&::MessageBoxExA)> lookup{"user32.dll", "MessageBoxExA"};
+    const auto messageBox = lookup.get();
     if (messageBox == nullptr) return 0;
     return messageBox(nullptr, text.c_str(), caption.c_str(), style, language);
 }

@@ -9,63 +9,64 @@
 namespace tilo::win32 {
 namespace {
 
-struct BcryptFunctions {
-    LazyFunction<decltype(&::BCryptOpenAlgorithmProvider)> openAlgorithm{"bcrypt.dll", "BCryptOpenAlgorithmProvider"};
-    LazyFunction<decltype(&::BCryptCloseAlgorithmProvider)> closeAlgorithm{"bcrypt.dll",
-                                                                           "BCryptCloseAlgorithmProvider"};
-    LazyFunction<decltype(&::BCryptCreateHash)> createHash{"bcrypt.dll", "BCryptCreateHash"};
-    LazyFunction<decltype(&::BCryptHashData)> hashData{"bcrypt.dll", "BCryptHashData"};
-    LazyFunction<decltype(&::BCryptFinishHash)> finishHash{"bcrypt.dll", "BCryptFinishHash"};
-    LazyFunction<decltype(&::BCryptDestroyHash)> destroyHash{"bcrypt.dll", "BCryptDestroyHash"};
-
-    bool Complete() {
-        return openAlgorithm != nullptr && closeAlgorithm != nullptr && createHash != nullptr && hashData != nullptr &&
-               finishHash != nullptr && destroyHash != nullptr;
-    }
-};
-
-BcryptFunctions& Bcrypt() {
-    static BcryptFunctions functions;
-    return functions;
-}
+// The two BCrypt functions that the handles' owners close with; the others are the hash's own.
+LazyFunction<decltype(&::BCryptCloseAlgorithmProvider)> closeAlgorithmLookup{"bcrypt.dll",
+                                                                             "BCryptCloseAlgorithmProvider"};
+LazyFunction<decltype(&::BCryptDestroyHash)> destroyHashLookup{"bcrypt.dll", "BCryptDestroyHash"};
 
 struct BcryptAlgorithmTraits {
     using Type = BCRYPT_ALG_HANDLE;
     static Type Empty() { return nullptr; }
     static bool IsValid(Type algorithm) { return algorithm != nullptr; }
-    static void Close(Type algorithm) { Bcrypt().closeAlgorithm(algorithm, 0); }
+    static void Close(Type algorithm) { closeAlgorithmLookup(algorithm, 0); }
 };
 
 struct BcryptHashTraits {
     using Type = BCRYPT_HASH_HANDLE;
     static Type Empty() { return nullptr; }
     static bool IsValid(Type hash) { return hash != nullptr; }
-    static void Close(Type hash) { Bcrypt().destroyHash(hash); }
+    static void Close(Type hash) { destroyHashLookup(hash); }
 };
 
 bool Succeeded(NTSTATUS status) { return status >= 0; }
 
-// Nothing here allocates or throws: no cleanup for an exception is needed.
+// False, with nothing done, where BCrypt lacks any of its six functions. Nothing here allocates or throws: no
+// cleanup for an exception is needed.
 bool Sha256ThroughBcrypt(const std::vector<std::span<const std::uint8_t>>& pieces,
                          Sha256Digest& digest) noexcept {
-    BcryptFunctions& bcrypt = Bcrypt();
+    static LazyFunction<decltype(&::BCryptOpenAlgorithmProvider)> openAlgorithmLookup{"bcrypt.dll",
+                                                                                      "BCryptOpenAlgorithmProvider"};
+    static LazyFunction<decltype(&::BCryptCreateHash)> createHashLookup{"bcrypt.dll", "BCryptCreateHash"};
+    static LazyFunction<decltype(&::BCryptHashData)> hashDataLookup{"bcrypt.dll", "BCryptHashData"};
+    static LazyFunction<decltype(&::BCryptFinishHash)> finishHashLookup{"bcrypt.dll", "BCryptFinishHash"};
+    const auto openAlgorithm = openAlgorithmLookup.get();
+    const auto createHash = createHashLookup.get();
+    const auto hashData = hashDataLookup.get();
+    const auto finishHash = finishHashLookup.get();
+    if (openAlgorithm == nullptr || closeAlgorithmLookup.get() == nullptr || createHash == nullptr ||
+        hashData == nullptr || finishHash == nullptr || destroyHashLookup.get() == nullptr)
+        return false;
     UniqueAny<BcryptAlgorithmTraits> algorithm;
     UniqueAny<BcryptHashTraits> hash;  // destroyed before its algorithm is closed
     // Each step only after the ones before it succeeded; one exit closes what was opened.
-    bool ok = Succeeded(bcrypt.openAlgorithm(algorithm.put(), BCRYPT_SHA256_ALGORITHM, nullptr, 0)) &&
-              Succeeded(bcrypt.createHash(algorithm.get(), hash.put(), nullptr, 0, nullptr, 0, 0));
+    bool ok = Succeeded(openAlgorithm(algorithm.put(), BCRYPT_SHA256_ALGORITHM, nullptr, 0)) &&
+              Succeeded(createHash(algorithm.get(), hash.put(), nullptr, 0, nullptr, 0, 0));
     for (const auto& piece : pieces)
-        ok = ok && Succeeded(bcrypt.hashData(hash.get(), const_cast<PUCHAR>(piece.data()),
-                                             static_cast<ULONG>(piece.size()), 0));
-    return ok && Succeeded(bcrypt.finishHash(hash.get(), digest.data(), static_cast<ULONG>(digest.size()), 0));
+        ok = ok && Succeeded(hashData(hash.get(), const_cast<PUCHAR>(piece.data()), static_cast<ULONG>(piece.size()),
+                                      0));
+    return ok && Succeeded(finishHash(hash.get(), digest.data(), static_cast<ULONG>(digest.size()), 0));
 }
 
 bool Sha256ThroughCryptoApi(const std::vector<std::span<const std::uint8_t>>& pieces,
                             Sha256Digest& digest) noexcept {
-    static LazyFunction<decltype(&::CryptAcquireContextA)> acquire{"advapi32.dll", "CryptAcquireContextA"};
-    static LazyFunction<decltype(&::CryptCreateHash)> createHash{"advapi32.dll", "CryptCreateHash"};
-    static LazyFunction<decltype(&::CryptHashData)> hashData{"advapi32.dll", "CryptHashData"};
-    static LazyFunction<decltype(&::CryptGetHashParam)> hashParam{"advapi32.dll", "CryptGetHashParam"};
+    static LazyFunction<decltype(&::CryptAcquireContextA)> acquireLookup{"advapi32.dll", "CryptAcquireContextA"};
+    static LazyFunction<decltype(&::CryptCreateHash)> createHashLookup{"advapi32.dll", "CryptCreateHash"};
+    static LazyFunction<decltype(&::CryptHashData)> hashDataLookup{"advapi32.dll", "CryptHashData"};
+    static LazyFunction<decltype(&::CryptGetHashParam)> hashParamLookup{"advapi32.dll", "CryptGetHashParam"};
+    const auto acquire = acquireLookup.get();
+    const auto createHash = createHashLookup.get();
+    const auto hashData = hashDataLookup.get();
+    const auto hashParam = hashParamLookup.get();
     if (acquire == nullptr || createHash == nullptr || hashData == nullptr || hashParam == nullptr) return false;
     UniqueCryptProvider provider;
     UniqueCryptHash hash;  // destroyed before its provider is released
@@ -84,7 +85,7 @@ bool Win32Digests::ProcessorSha256(const std::vector<std::span<const std::uint8_
 }
 
 bool Win32Digests::Sha256(const std::vector<std::span<const std::uint8_t>>& pieces, Sha256Digest& digest) {
-    return (Bcrypt().Complete() && Sha256ThroughBcrypt(pieces, digest)) || Sha256ThroughCryptoApi(pieces, digest);
+    return Sha256ThroughBcrypt(pieces, digest) || Sha256ThroughCryptoApi(pieces, digest);
 }
 
 }  // namespace tilo::win32

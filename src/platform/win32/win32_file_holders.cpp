@@ -24,13 +24,15 @@ constexpr char kRestartManager[] = "rstrtmgr.dll";
 class RestartManagerSession {
 public:
     RestartManagerSession() {
-        static LazyFunction<RmStartSessionFunction> start{kRestartManager, "RmStartSession"};
+        static LazyFunction<RmStartSessionFunction> lookup{kRestartManager, "RmStartSession"};
+        const auto start = lookup.get();
         WCHAR key[CCH_RM_SESSION_KEY + 1] = {};
         result_ = start != nullptr ? start(&handle_, 0, key) : ERROR_PROC_NOT_FOUND;
     }
     ~RestartManagerSession() {
-        static LazyFunction<RmEndSessionFunction> end{kRestartManager, "RmEndSession"};
-        if (result_ == ERROR_SUCCESS && end != nullptr) end(handle_);
+        static LazyFunction<RmEndSessionFunction> lookup{kRestartManager, "RmEndSession"};
+        if (result_ == ERROR_SUCCESS)
+            if (const auto end = lookup.get()) end(handle_);
     }
     RestartManagerSession(const RestartManagerSession&) = delete;
     RestartManagerSession& operator=(const RestartManagerSession&) = delete;
@@ -44,7 +46,8 @@ private:
 
 // The image of the process, when it is still the one the Restart Manager named (a process id may be reused).
 std::string ImageOf(const RM_UNIQUE_PROCESS& process) {
-    static LazyFunction<QueryFullProcessImageNameFunction> imageName{"kernel32.dll", "QueryFullProcessImageNameA"};
+    static LazyFunction<QueryFullProcessImageNameFunction> lookup{"kernel32.dll", "QueryFullProcessImageNameA"};
+    const auto imageName = lookup.get();
     if (imageName == nullptr) return {};
     const UniqueHandle handle(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process.dwProcessId));
     FILETIME created{}, exited{}, kernel{}, user{};
@@ -59,11 +62,13 @@ std::string ImageOf(const RM_UNIQUE_PROCESS& process) {
 }  // namespace
 
 std::uint32_t Win32Processes::ListFileHolders(const std::string& path, std::vector<FileHolder>& holders) {
-    static LazyFunction<RmRegisterResourcesFunction> registerResources{kRestartManager, "RmRegisterResources"};
-    static LazyFunction<RmGetListFunction> getList{kRestartManager, "RmGetList"};
+    static LazyFunction<RmRegisterResourcesFunction> registerLookup{kRestartManager, "RmRegisterResources"};
+    static LazyFunction<RmGetListFunction> getListLookup{kRestartManager, "RmGetList"};
     holders.clear();
     const RestartManagerSession session;
     if (session.Result() != ERROR_SUCCESS) return session.Result();
+    const auto registerResources = registerLookup.get();
+    const auto getList = getListLookup.get();
     if (registerResources == nullptr || getList == nullptr) return ERROR_PROC_NOT_FOUND;
     const std::wstring wide = Widen(path, CP_ACP);
     LPCWSTR files[] = {wide.c_str()};

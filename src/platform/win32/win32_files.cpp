@@ -96,7 +96,8 @@ bool Win32Files::Information(FileHandle file, FileInformation& information) {
 }
 
 std::string Win32Files::OwnerSid(FileHandle file) {
-    static LazyFunction<decltype(&::GetSecurityInfo)> securityInfo{"advapi32.dll", "GetSecurityInfo"};
+    static LazyFunction<decltype(&::GetSecurityInfo)> lookup{"advapi32.dll", "GetSecurityInfo"};
+    const auto securityInfo = lookup.get();
     if (securityInfo == nullptr) return {};
     PSID owner = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;

@@ -16,14 +16,16 @@ KernelHandle Win32HostSignals::CreatePagingFileMapping(const std::string& name, 
 void Win32HostSignals::CloseHandle(KernelHandle handle) { ::CloseHandle(ToHandle(handle)); }
 
 WindowHandle Win32HostSignals::FindWindowByClass(const std::string& className) {
-    static LazyFunction<decltype(&::FindWindowA)> findWindow{"user32.dll", "FindWindowA"};
+    static LazyFunction<decltype(&::FindWindowA)> lookup{"user32.dll", "FindWindowA"};
+    const auto findWindow = lookup.get();
     if (findWindow == nullptr) return {};
     return FromNative<WindowHandle>(findWindow(className.c_str(), nullptr));
 }
 
 bool Win32HostSignals::PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                                    std::intptr_t lParam) {
-    static LazyFunction<decltype(&::PostMessageA)> postMessage{"user32.dll", "PostMessageA"};
+    static LazyFunction<decltype(&::PostMessageA)> lookup{"user32.dll", "PostMessageA"};
+    const auto postMessage = lookup.get();
     return postMessage != nullptr && postMessage(reinterpret_cast<HWND>(window.value), message, wParam, lParam) != FALSE;
 }
 

@@ -136,7 +136,8 @@ void Win32Processes::OemToChar(std::string& text) {
 
 std::intptr_t Win32Processes::ShellExecute(const std::string& verb, const std::string& file,
                                            const std::string& parameters, const std::string& directory, int show) {
-    static LazyFunction<decltype(&::ShellExecuteA)> shellExecute{"shell32.dll", "ShellExecuteA"};
+    static LazyFunction<decltype(&::ShellExecuteA)> lookup{"shell32.dll", "ShellExecuteA"};
+    const auto shellExecute = lookup.get();
     if (shellExecute == nullptr) return SE_ERR_DLLNOTFOUND;
     return reinterpret_cast<std::intptr_t>(
         shellExecute(nullptr, verb.c_str(), file.c_str(), parameters.c_str(), directory.c_str(), show));

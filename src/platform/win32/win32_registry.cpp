@@ -35,7 +35,8 @@ long QueryBytes(Query query, RegistryKey key, const Char* name, std::uint32_t& t
 }  // namespace
 
 long Win32Registry::OpenKey(RegistryRoot root, const std::string& path, std::uint32_t access, RegistryKey& key) {
-    static LazyFunction<decltype(&::RegOpenKeyExA)> open{"advapi32.dll", "RegOpenKeyExA"};
+    static LazyFunction<decltype(&::RegOpenKeyExA)> openLookup{"advapi32.dll", "RegOpenKeyExA"};
+    const auto open = openLookup.get();
     if (open == nullptr) return ERROR_PROC_NOT_FOUND;
     HKEY opened = nullptr;
     const LSTATUS status = open(RootHkey(root), path.c_str(), 0, access, &opened);
@@ -44,7 +45,8 @@ long Win32Registry::OpenKey(RegistryRoot root, const std::string& path, std::uin
 }
 
 long Win32Registry::CreateKey(RegistryRoot root, const std::string& path, std::uint32_t access, RegistryKey& key) {
-    static LazyFunction<decltype(&::RegCreateKeyExA)> create{"advapi32.dll", "RegCreateKeyExA"};
+    static LazyFunction<decltype(&::RegCreateKeyExA)> createLookup{"advapi32.dll", "RegCreateKeyExA"};
+    const auto create = createLookup.get();
     if (create == nullptr) return ERROR_PROC_NOT_FOUND;
     HKEY created = nullptr;
     const LSTATUS status = create(RootHkey(root), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr,
@@ -59,7 +61,8 @@ long Win32Registry::QueryValue(RegistryKey key, const std::string& name, std::ui
 }
 
 long Win32Registry::SetDwordValue(RegistryKey key, const std::string& name, std::uint32_t value) {
-    static LazyFunction<decltype(&::RegSetValueExA)> set{"advapi32.dll", "RegSetValueExA"};
+    static LazyFunction<decltype(&::RegSetValueExA)> setLookup{"advapi32.dll", "RegSetValueExA"};
+    const auto set = setLookup.get();
     if (set == nullptr) return ERROR_PROC_NOT_FOUND;
     const DWORD data = value;
     return set(ToHkey(key), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
@@ -73,21 +76,23 @@ long Win32Registry::QueryWideValue(RegistryKey key, const std::string& name, std
 
 long Win32Registry::SetWideValue(RegistryKey key, const std::string& name, std::uint32_t type,
                                  const std::string& data) {
-    static LazyFunction<decltype(&::RegSetValueExW)> set{"advapi32.dll", "RegSetValueExW"};
+    static LazyFunction<decltype(&::RegSetValueExW)> setLookup{"advapi32.dll", "RegSetValueExW"};
+    const auto set = setLookup.get();
     if (set == nullptr) return ERROR_PROC_NOT_FOUND;
     return set(ToHkey(key), WideName(name).c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
                static_cast<DWORD>(data.size()));
 }
 
 long Win32Registry::DeleteValue(RegistryKey key, const std::string& name) {
-    static LazyFunction<decltype(&::RegDeleteValueA)> remove{"advapi32.dll", "RegDeleteValueA"};
+    static LazyFunction<decltype(&::RegDeleteValueA)> removeLookup{"advapi32.dll", "RegDeleteValueA"};
+    const auto remove = removeLookup.get();
     if (remove == nullptr) return ERROR_PROC_NOT_FOUND;
     return remove(ToHkey(key), name.c_str());
 }
 
 void Win32Registry::CloseKey(RegistryKey key) {
-    static LazyFunction<decltype(&::RegCloseKey)> close{"advapi32.dll", "RegCloseKey"};
-    if (close != nullptr) close(ToHkey(key));
+    static LazyFunction<decltype(&::RegCloseKey)> lookup{"advapi32.dll", "RegCloseKey"};
+    if (const auto close = lookup.get()) close(ToHkey(key));
 }
 
 }  // namespace tilo::win32

@@ -10,8 +10,8 @@ namespace tilo::win32 {
 
 void TokenEnvironmentTraits::Close(Type block) {
     using DestroyEnvironmentBlockFunction = BOOL(WINAPI*)(LPVOID);
-    static LazyFunction<DestroyEnvironmentBlockFunction> destroy{"userenv.dll", "DestroyEnvironmentBlock"};
-    if (destroy != nullptr) destroy(block);
+    static LazyFunction<DestroyEnvironmentBlockFunction> lookup{"userenv.dll", "DestroyEnvironmentBlock"};
+    if (const auto destroy = lookup.get()) destroy(block);
 }
 
 std::uint32_t Win32Session::ProcessSessionId() {
@@ -32,8 +32,11 @@ std::string Win32Session::StartupDesktop() {
 bool Win32Session::WindowStationFlags(std::uint32_t& flags) {
     using GetProcessWindowStationFunction = HWINSTA(WINAPI*)();
     using GetUserObjectInformationFunction = BOOL(WINAPI*)(HANDLE, int, PVOID, DWORD, LPDWORD);
-    static LazyFunction<GetProcessWindowStationFunction> station{"user32.dll", "GetProcessWindowStation"};
-    static LazyFunction<GetUserObjectInformationFunction> information{"user32.dll", "GetUserObjectInformationA"};
+    static LazyFunction<GetProcessWindowStationFunction> stationLookup{"user32.dll", "GetProcessWindowStation"};
+    static LazyFunction<GetUserObjectInformationFunction> informationLookup{"user32.dll",
+                                                                            "GetUserObjectInformationA"};
+    const auto station = stationLookup.get();
+    const auto information = informationLookup.get();
     if (station == nullptr || information == nullptr) return false;
     const HWINSTA current = station();  // not to be closed
     USEROBJECTFLAGS objectFlags{};
@@ -45,8 +48,10 @@ bool Win32Session::WindowStationFlags(std::uint32_t& flags) {
 
 bool Win32Session::IsUserAnAdmin() {
     // What shell32's IsUserAnAdmin documents itself to be: the token is a member of the Administrators group.
-    static LazyFunction<decltype(&::CreateWellKnownSid)> makeSid{"advapi32.dll", "CreateWellKnownSid"};
-    static LazyFunction<decltype(&::CheckTokenMembership)> isMember{"advapi32.dll", "CheckTokenMembership"};
+    static LazyFunction<decltype(&::CreateWellKnownSid)> makeSidLookup{"advapi32.dll", "CreateWellKnownSid"};
+    static LazyFunction<decltype(&::CheckTokenMembership)> isMemberLookup{"advapi32.dll", "CheckTokenMembership"};
+    const auto makeSid = makeSidLookup.get();
+    const auto isMember = isMemberLookup.get();
     BYTE administrators[SECURITY_MAX_SID_SIZE];
     DWORD size = sizeof administrators;
     BOOL member = FALSE;
@@ -55,39 +60,45 @@ bool Win32Session::IsUserAnAdmin() {
            isMember(nullptr, administrators, &member) && member;
 }
 
-bool Win32Session::TokenIsElevated() {
-    static LazyFunction<decltype(&::OpenProcessToken)> openToken{"advapi32.dll", "OpenProcessToken"};
-    static LazyFunction<decltype(&::GetTokenInformation)> tokenInformation{"advapi32.dll", "GetTokenInformation"};
+namespace {
+
+// GetTokenInformation on the process's own token, opened for the query and closed after it. Nothing here
+// allocates or throws, so the token needs no cleanup for an exception.
+bool QueryOwnToken(TOKEN_INFORMATION_CLASS kind, void* buffer, DWORD size) noexcept {
+    static LazyFunction<decltype(&::OpenProcessToken)> openTokenLookup{"advapi32.dll", "OpenProcessToken"};
+    static LazyFunction<decltype(&::GetTokenInformation)> tokenInformationLookup{"advapi32.dll",
+                                                                                 "GetTokenInformation"};
+    const auto openToken = openTokenLookup.get();
+    const auto tokenInformation = tokenInformationLookup.get();
     UniqueHandle token;
-    if (openToken == nullptr || tokenInformation == nullptr ||
-        !openToken(::GetCurrentProcess(), TOKEN_QUERY, token.put()))
-        return false;
+    DWORD returned = 0;
+    return openToken != nullptr && tokenInformation != nullptr &&
+           openToken(::GetCurrentProcess(), TOKEN_QUERY, token.put()) &&
+           tokenInformation(token.get(), kind, buffer, size, &returned);
+}
+
+}  // namespace
+
+bool Win32Session::TokenIsElevated() {
     TOKEN_ELEVATION elevation{};
-    DWORD size = 0;
-    return tokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size) &&
-           elevation.TokenIsElevated != 0;
+    return QueryOwnToken(TokenElevation, &elevation, sizeof elevation) && elevation.TokenIsElevated != 0;
 }
 
 std::string SidText(void* sid) {
-    static LazyFunction<decltype(&::ConvertSidToStringSidA)> convert{"advapi32.dll", "ConvertSidToStringSidA"};
+    static LazyFunction<decltype(&::ConvertSidToStringSidA)> lookup{"advapi32.dll", "ConvertSidToStringSidA"};
     LPSTR text = nullptr;
-    if (sid == nullptr || convert == nullptr || !convert(sid, &text)) return {};
+    if (sid == nullptr) return {};
+    const auto convert = lookup.get();
+    if (convert == nullptr || !convert(sid, &text)) return {};
     std::string result = text;
     ::LocalFree(text);
     return result;
 }
 
 std::string Win32Session::TokenUserSid() {
-    static LazyFunction<decltype(&::OpenProcessToken)> openToken{"advapi32.dll", "OpenProcessToken"};
-    static LazyFunction<decltype(&::GetTokenInformation)> tokenInformation{"advapi32.dll", "GetTokenInformation"};
-    UniqueHandle token;
-    if (openToken == nullptr || tokenInformation == nullptr ||
-        !openToken(::GetCurrentProcess(), TOKEN_QUERY, token.put()))
-        return {};
     // TOKEN_USER with the SID behind it: SECURITY_MAX_SID_SIZE is 68 bytes.
     alignas(TOKEN_USER) BYTE buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-    DWORD size = 0;
-    if (!tokenInformation(token.get(), TokenUser, buffer, sizeof buffer, &size)) return {};
+    if (!QueryOwnToken(TokenUser, buffer, sizeof buffer)) return {};
     return SidText(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
 }
 
@@ -105,10 +116,15 @@ std::uint32_t StartAsUser(std::uint32_t session, const char* application, char* 
                           const char* desktop, int show) noexcept {
     using WTSQueryUserTokenFunction = BOOL(WINAPI*)(ULONG, PHANDLE);
     using CreateEnvironmentBlockFunction = BOOL(WINAPI*)(LPVOID*, HANDLE, BOOL);
-    static LazyFunction<WTSQueryUserTokenFunction> queryToken{"wtsapi32.dll", "WTSQueryUserToken"};
-    static LazyFunction<CreateEnvironmentBlockFunction> makeEnvironment{"userenv.dll", "CreateEnvironmentBlock"};
-    static LazyFunction<decltype(&::CreateProcessAsUserA)> startAsUser{"advapi32.dll", "CreateProcessAsUserA"};
-    if (queryToken == nullptr || makeEnvironment == nullptr || startAsUser == nullptr) return ERROR_PROC_NOT_FOUND;
+    static LazyFunction<WTSQueryUserTokenFunction> queryTokenLookup{"wtsapi32.dll", "WTSQueryUserToken"};
+    static LazyFunction<CreateEnvironmentBlockFunction> makeEnvironmentLookup{"userenv.dll",
+                                                                              "CreateEnvironmentBlock"};
+    static LazyFunction<decltype(&::CreateProcessAsUserA)> startAsUserLookup{"advapi32.dll", "CreateProcessAsUserA"};
+    // Each DLL is asked only once the one before it had its function.
+    const auto queryToken = queryTokenLookup.get();
+    const auto makeEnvironment = queryToken != nullptr ? makeEnvironmentLookup.get() : nullptr;
+    const auto startAsUser = makeEnvironment != nullptr ? startAsUserLookup.get() : nullptr;
+    if (startAsUser == nullptr) return ERROR_PROC_NOT_FOUND;
 
     UniqueHandle token;
     if (!queryToken(session, token.put())) return ::GetLastError();

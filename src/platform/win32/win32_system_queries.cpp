@@ -36,7 +36,8 @@ std::uint16_t Win32SystemQueries::NativeProcessorArchitecture() {
 
 int Win32SystemQueries::SystemMetric(int index) {
     // Asked only of the old editions that have no better test; user32 is loaded for it then.
-    static LazyFunction<decltype(&::GetSystemMetrics)> getMetrics{"user32.dll", "GetSystemMetrics"};
+    static LazyFunction<decltype(&::GetSystemMetrics)> lookup{"user32.dll", "GetSystemMetrics"};
+    const auto getMetrics = lookup.get();
     return getMetrics != nullptr ? getMetrics(index) : 0;
 }
 
