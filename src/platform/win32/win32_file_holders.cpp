@@ -44,19 +44,19 @@ private:
     DWORD result_;
 };
 
-// The image of the process, when it is still the one the Restart Manager named (a process id may be reused).
-std::string ImageOf(const RM_UNIQUE_PROCESS& process) {
+// The image of the process, when it is still the one the Restart Manager named (a process id may be reused),
+// into `path`: its length, 0 when it cannot be asked. Nothing here allocates or throws.
+DWORD ImageOf(const RM_UNIQUE_PROCESS& process, char (&path)[MAX_PATH * 2]) noexcept {
     static LazyFunction<QueryFullProcessImageNameFunction> lookup{"kernel32.dll", "QueryFullProcessImageNameA"};
     const auto imageName = lookup.get();
-    if (imageName == nullptr) return {};
+    if (imageName == nullptr) return 0;
     const UniqueHandle handle(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process.dwProcessId));
     FILETIME created{}, exited{}, kernel{}, user{};
     if (!handle || !::GetProcessTimes(handle.get(), &created, &exited, &kernel, &user) ||
         ::CompareFileTime(&created, &process.ProcessStartTime) != 0)
-        return {};
-    char path[MAX_PATH * 2];
+        return 0;
     DWORD size = sizeof path;
-    return imageName(handle.get(), 0, path, &size) ? std::string(path, size) : std::string();
+    return imageName(handle.get(), 0, path, &size) ? size : 0;
 }
 
 }  // namespace
@@ -95,7 +95,8 @@ std::uint32_t Win32Processes::ListFileHolders(const std::string& path, std::vect
         holder.processId = found[i].Process.dwProcessId;
         holder.applicationName = Narrow(found[i].strAppName, CP_ACP);
         holder.sessionId = found[i].TSSessionId;
-        holder.imagePath = ImageOf(found[i].Process);
+        char path[MAX_PATH * 2];
+        holder.imagePath.assign(path, ImageOf(found[i].Process, path));
     }
     return 0;
 }
