@@ -20,7 +20,8 @@ bool IsBlankLine(std::string_view line) {
 bool FindEntryValue(LineReader& reader, std::string_view lowerKey, std::string& value) {
     value.clear();
     // Appended, not "[" + a temporary string: GCC 12 warns falsely (-Wrestrict) on that at -O2.
-    const std::string prefix = std::string("[").append(lowerKey).append("]");
+    std::string prefix = "[";
+    prefix.append(lowerKey).append("]");
     std::string line;
     for (;;) {
         switch (reader.NextLineStartingWith(prefix, line)) {

@@ -39,7 +39,9 @@ LangUnit::LangUnit(Platform& platform, SharedState& state)
 int LangUnit::DefaultFileIndex() const { return state_.RussianLocale ? russianFileIndex_ : englishFileIndex_; }
 
 std::string LangUnit::PathOf(int index) const {
-    return state_.HostFolder + kLanguageFolder + languageFiles_[static_cast<std::size_t>(index)];
+    std::string path = state_.HostFolder;
+    path.append(kLanguageFolder).append(languageFiles_[static_cast<std::size_t>(index)]);
+    return path;
 }
 
 std::int32_t LangUnit::LookupNumber(const char* key) {
