@@ -64,7 +64,7 @@ public:
     ProcessHandle StartProcess(const std::string& application, const std::string& commandLine,
                                std::uint32_t creationFlags, std::uint16_t showWindow,
                                PipeHandle standardOutput) override;
-    bool CreateOutputPipe(PipeHandle& read, PipeHandle& write, std::uint32_t size) override;
+    bool CreateOutputPipe(PipeHandle& read, PipeHandle& write, std::uint32_t size) noexcept override;
     bool PipeBytesWaiting(PipeHandle read, std::uint32_t& bytes) override;
     bool ReadPipe(PipeHandle read, void* buffer, std::uint32_t size, std::uint32_t& done) override;
     void ClosePipe(PipeHandle pipe) override;

@@ -91,7 +91,8 @@ ProcessHandle Win32Processes::StartProcess(const std::string& application, const
     return FromNative<ProcessHandle>(started.hProcess);
 }
 
-bool Win32Processes::CreateOutputPipe(PipeHandle& read, PipeHandle& write, std::uint32_t size) {
+// Nothing here allocates or throws: the two ends need no cleanup for an exception.
+bool Win32Processes::CreateOutputPipe(PipeHandle& read, PipeHandle& write, std::uint32_t size) noexcept {
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     UniqueHandle readEnd, writeEnd;
     if (!::CreatePipe(readEnd.put(), writeEnd.put(), &inheritable, size) ||
