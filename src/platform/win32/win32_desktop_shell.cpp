@@ -51,7 +51,7 @@ private:
 // A VARIANT that is cleared (its BSTR freed) on every path.
 class OwnedVariant {
 public:
-    OwnedVariant() { value_.vt = VT_EMPTY; }
+    OwnedVariant() = default;  // zero bytes: VT_EMPTY
     ~OwnedVariant() {
         static LazyFunction<VariantClearFunction> lookup{"oleaut32.dll", "VariantClear"};
         if (const auto clear = lookup.get()) clear(&value_);
