@@ -40,12 +40,12 @@ const char* Version5FamilyWord(const SystemFacts& facts, SystemQueries& system) 
     }
 }
 
-std::string Version6FamilyWord(const SystemFacts& facts, VersionBanner& banner) {
+// Every 6.x but 6.2, which the banner decides.
+const char* Version6FamilyWord(const SystemFacts& facts) {
     const bool workstation = facts.Workstation();
     switch (facts.version.minorVersion) {
     case 0: return workstation ? "Vista " : "Server 2008 ";
     case 1: return workstation ? "7 " : "Server 2008 R2 ";
-    case 2: return FamilyWordFor62(banner.Text(), workstation);
     case 3: return workstation ? "8.1 " : "Server 2012 R2 ";
     default: return "";
     }
@@ -69,8 +69,8 @@ const char* WorkstationEditionWord(const SystemFacts& facts, SystemQueries& syst
     return "Professional";
 }
 
-// Windows Server 2003 (5.2) editions by processor.
-std::string Server2003EditionWord(const SystemFacts& facts) {
+// Windows Server 2003 (5.2) editions by processor; nullptr for a processor it does not know.
+const char* Server2003EditionWord(const SystemFacts& facts) {
     const std::uint16_t suite = facts.version.suiteMask;
     switch (facts.architecture) {
     case kArchitectureIntel:
@@ -89,11 +89,12 @@ std::string Server2003EditionWord(const SystemFacts& facts) {
         if (Has(suite, kSuiteEnterprise)) return "Enterprise x64";
         return "Standard x64";
     default:
-        return "Unknown on Architecture 0x" + Digits(facts.architecture, 16);
+        return nullptr;
     }
 }
 
-std::string ServerEditionWord(const SystemFacts& facts) {
+// nullptr for a Windows Server 2003 on a processor it does not know.
+const char* ServerEditionWord(const SystemFacts& facts) {
     const OsVersionInfo& version = facts.version;
     if (version.majorVersion == 4)
         return Has(version.suiteMask, kSuiteEnterprise) ? "Server 4.0 Enterprise" : "Server 4.0";
@@ -124,7 +125,9 @@ std::string NtFamilyWord(const SystemFacts& facts, SystemQueries& system, Versio
     case 3:
     case 4: return "NT ";
     case 5: return Version5FamilyWord(facts, system);
-    case 6: return Version6FamilyWord(facts, banner);
+    case 6:
+        if (facts.version.minorVersion == 2) return FamilyWordFor62(banner.Text(), facts.Workstation());
+        return Version6FamilyWord(facts);
     case 10: return Version10FamilyWord(facts);
     default: return GenericFamilyWord(banner.Text(), facts.Workstation());  // a release we do not know yet
     }
@@ -134,7 +137,9 @@ std::string NtEditionWord(const SystemFacts& facts, SystemQueries& system) {
     switch (facts.version.productType) {
     case kNtWorkstation: return WorkstationEditionWord(facts, system);
     case kNtDomainController:
-    case kNtServer: return ServerEditionWord(facts);
+    case kNtServer:
+        if (const char* word = ServerEditionWord(facts)) return word;
+        return "Unknown on Architecture 0x" + Digits(facts.architecture, 16);
     default: return "Unknown";
     }
 }
