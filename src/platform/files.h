@@ -61,10 +61,6 @@ struct DirectoryEntry {
 
 class Files {
 public:
-protected:
-    ~Files() = default;
-
-public:
     // GetFileAttributesA: a file (not a directory) exists at the path.
     virtual bool FileExists(const std::string& path) = 0;
     // GetFileAttributesA: a directory exists at the path.
@@ -105,6 +101,10 @@ public:
     virtual bool SetCurrentDirectory(const std::string& path) = 0;
     // GetLastError after the last failed call above (and after Open, see there).
     virtual std::uint32_t LastError() = 0;
+
+protected:
+    // Never deleted through the seam: no virtual destructor, so no deleting one is made for each class.
+    ~Files() = default;
 };
 
 }  // namespace tilo

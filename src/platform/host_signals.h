@@ -13,10 +13,6 @@ inline constexpr std::uint32_t kWmQuit = 0x0012;
 
 class HostSignals {
 public:
-protected:
-    ~HostSignals() = default;
-
-public:
     // CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeLow, name); GetLastError after it.
     virtual KernelHandle CreatePagingFileMapping(const std::string& name, std::uint32_t sizeLow,
                                                  std::uint32_t& lastError) = 0;
@@ -27,6 +23,10 @@ public:
     // PostMessageA.
     virtual bool PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                              std::intptr_t lParam) = 0;
+
+protected:
+    // Never deleted through the seam: no virtual destructor, so no deleting one is made for each class.
+    ~HostSignals() = default;
 };
 
 }  // namespace tilo

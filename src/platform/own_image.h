@@ -13,15 +13,15 @@ struct ResourceBytes {
 
 class OwnImage {
 public:
-protected:
-    ~OwnImage() = default;
-
-public:
     // GetModuleFileNameA(nullptr, ...).
     virtual std::string ModulePath() = 0;
     // FindResourceA / LoadResource / LockResource / SizeofResource in the own module. The bytes stay
     // mapped with the module; nothing is copied.
     virtual ResourceBytes FindResource(const std::string& name, const std::string& type) = 0;
+
+protected:
+    // Never deleted through the seam: no virtual destructor, so no deleting one is made for each class.
+    ~OwnImage() = default;
 };
 
 }  // namespace tilo

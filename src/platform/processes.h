@@ -43,10 +43,6 @@ struct ShellStartResult {
 
 class Processes {
 public:
-protected:
-    ~Processes() = default;
-
-public:
     // GetEnvironmentVariableA into a buffer of `bufferChars` characters; empty when missing or too long.
     virtual std::string EnvironmentVariable(const std::string& name, std::uint32_t bufferChars) = 0;
     // CreateProcessA(application, commandLine, nullptr, nullptr, inherit, creationFlags, nullptr, nullptr, ...) with
@@ -94,6 +90,10 @@ public:
     virtual std::uint32_t ListFileHolders(const std::string& path, std::vector<FileHolder>& holders) = 0;
     // ExitProcess: the process ends with `code`; it does not return.
     virtual void ExitProcess(std::uint32_t code) = 0;
+
+protected:
+    // Never deleted through the seam: no virtual destructor, so no deleting one is made for each class.
+    ~Processes() = default;
 };
 
 }  // namespace tilo

@@ -29,10 +29,6 @@ using RegistryKey = std::uintptr_t;
 
 class Registry {
 public:
-protected:
-    ~Registry() = default;
-
-public:
     // RegOpenKeyExA(root, path, 0, access, &key).
     virtual long OpenKey(RegistryRoot root, const std::string& path, std::uint32_t access, RegistryKey& key) = 0;
     // RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &key, nullptr).
@@ -50,6 +46,10 @@ public:
     virtual long DeleteValue(RegistryKey key, const std::string& name) = 0;
     // RegCloseKey.
     virtual void CloseKey(RegistryKey key) = 0;
+
+protected:
+    // Never deleted through the seam: no virtual destructor, so no deleting one is made for each class.
+    ~Registry() = default;
 };
 
 }  // namespace tilo

@@ -11,10 +11,6 @@ inline constexpr std::uint32_t kWsfVisible = 0x0001u;
 
 class Session {
 public:
-protected:
-    ~Session() = default;
-
-public:
     // ProcessIdToSessionId(GetCurrentProcessId()); kNoSession when Windows cannot tell.
     virtual std::uint32_t ProcessSessionId() = 0;
     // lpDesktop of GetStartupInfoA: "station\desktop" as the starter named it; empty when it named none.
@@ -36,6 +32,10 @@ public:
     virtual std::uint32_t StartAsSessionUser(std::uint32_t session, const std::string& application,
                                              const std::string& commandLine, const std::string& directory,
                                              const std::string& desktop, int show) = 0;
+
+protected:
+    // Never deleted through the seam: no virtual destructor, so no deleting one is made for each class.
+    ~Session() = default;
 };
 
 }  // namespace tilo

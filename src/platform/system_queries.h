@@ -29,10 +29,6 @@ inline constexpr std::uint32_t kOsVersionInfoSize = 148;
 
 class SystemQueries {
 public:
-protected:
-    ~SystemQueries() = default;
-
-public:
     // GetUserDefaultLCID.
     virtual std::uint32_t UserDefaultLcid() = 0;
     // GetVersionExA on a zero-filled OSVERSIONINFOEXA whose dwOSVersionInfoSize is `structSize`.
@@ -62,6 +58,10 @@ public:
     // FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, code, language 0), as Windows
     // wrote it (line end included); empty when Windows has no text for the code.
     virtual std::string ErrorText(std::uint32_t code) = 0;
+
+protected:
+    // Never deleted through the seam: no virtual destructor, so no deleting one is made for each class.
+    ~SystemQueries() = default;
 };
 
 }  // namespace tilo
