@@ -3,6 +3,7 @@
 // thread's last error.
 #include <string>
 
+#include "platform/win32/code_pages.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/windows_api.h"
@@ -11,8 +12,8 @@ namespace tilo::win32 {
 namespace {
 
 HKEY ToHkey(std::uintptr_t value) { return reinterpret_cast<HKEY>(value); }
-// Value names here are ASCII: widened byte by byte.
-std::wstring WideName(const std::string& name) { return std::wstring(name.begin(), name.end()); }
+// Value names here are ASCII, which every ANSI code page widens byte by byte.
+std::wstring WideName(const std::string& name) { return Widen(name, CP_ACP); }
 // The predefined roots are sign-extended 32-bit values (HKEY_CURRENT_USER is (HKEY)(LONG)0x80000001).
 HKEY RootHkey(RegistryRoot root) { return ToHkey(static_cast<std::uintptr_t>(static_cast<LONG>(root))); }
 
