@@ -95,8 +95,8 @@ std::uint32_t Win32Processes::ListFileHolders(const std::string& path, std::vect
         holder.processId = found[i].Process.dwProcessId;
         holder.applicationName = Narrow(found[i].strAppName, CP_ACP);
         holder.sessionId = found[i].TSSessionId;
-        char path[MAX_PATH * 2];
-        holder.imagePath.assign(path, ImageOf(found[i].Process, path));
+        char image[MAX_PATH * 2];
+        holder.imagePath.assign(image, ImageOf(found[i].Process, image));
     }
     return 0;
 }
