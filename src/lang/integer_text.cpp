@@ -29,16 +29,17 @@ std::optional<std::int32_t> ConvertInteger(std::string_view text) {
     if (i == text.size()) return std::nullopt;
 
     // Decimal: up to 2^31 (the magnitude of the most negative number); hexadecimal: up to 2^32 - 1.
-    const std::uint64_t limit = hexadecimal ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
-    const unsigned base = hexadecimal ? 16 : 10;
-    std::uint64_t magnitude = 0;
+    // In 32 bits: the next digit fits while the magnitude is at most (limit - digit) / base.
+    const std::uint32_t limit = hexadecimal ? 0xFFFFFFFFu : (negative ? 0x80000000u : 0x7FFFFFFFu);
+    const std::uint32_t base = hexadecimal ? 16 : 10;
+    std::uint32_t magnitude = 0;
     for (; i < text.size(); ++i) {
         const int digit = DigitValue(text[i], hexadecimal);
         if (digit < 0) return std::nullopt;
-        magnitude = magnitude * base + static_cast<unsigned>(digit);
-        if (magnitude > limit) return std::nullopt;
+        if (magnitude > (limit - static_cast<std::uint32_t>(digit)) / base) return std::nullopt;
+        magnitude = magnitude * base + static_cast<std::uint32_t>(digit);
     }
-    const std::uint32_t bits = static_cast<std::uint32_t>(negative ? (0 - magnitude) : magnitude);
+    const std::uint32_t bits = negative ? 0 - magnitude : magnitude;
     return static_cast<std::int32_t>(bits);
 }
 
