@@ -174,8 +174,9 @@ std::string LangUnit::LookupText(std::string_view key) {
     std::string result;
     if (languageIndex_ < 0) return result;  // nothing chosen yet: no file to read
     const std::string lowerKey = LowerAscii(std::string(key));
-    if (!ReadValue(activeLanguageFile_, languageIndex_, lowerKey, result)) return result;
-    if (result.empty()) return blockReadPending_ ? FallbackBlock(lowerKey) : FallbackText(lowerKey);
+    // One result on every path: what the active file gave, or the fallback's text in its place.
+    if (ReadValue(activeLanguageFile_, languageIndex_, lowerKey, result) && result.empty())
+        result = blockReadPending_ ? FallbackBlock(lowerKey) : FallbackText(lowerKey);
     return result;
 }
 
