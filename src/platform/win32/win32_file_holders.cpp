@@ -26,7 +26,7 @@ public:
     RestartManagerSession() {
         static LazyFunction<RmStartSessionFunction> lookup{kRestartManager, "RmStartSession"};
         const auto start = lookup.get();
-        WCHAR key[CCH_RM_SESSION_KEY + 1] = {};
+        WCHAR key[CCH_RM_SESSION_KEY + 1];  // written by the call, not used after it
         result_ = start != nullptr ? start(&handle_, 0, key) : ERROR_PROC_NOT_FOUND;
     }
     ~RestartManagerSession() {

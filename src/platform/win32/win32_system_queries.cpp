@@ -69,7 +69,7 @@ LocalTime Win32SystemQueries::Now() {
 std::uint32_t Win32SystemQueries::ProcessId() { return ::GetCurrentProcessId(); }
 
 std::uint32_t Win32SystemQueries::AnsiCodePageOf(std::uint32_t localeId) {
-    char number[8] = {};
+    char number[8];  // a nul-terminated number when the call succeeds
     if (::GetLocaleInfoA(localeId, LOCALE_IDEFAULTANSICODEPAGE, number, sizeof number) == 0) return CP_ACP;
     return static_cast<std::uint32_t>(std::strtoul(number, nullptr, 10));
 }
@@ -79,7 +79,7 @@ std::string Win32SystemQueries::ToUtf8(const std::string& text, std::uint32_t co
 }
 
 std::string Win32SystemQueries::ErrorText(std::uint32_t code) {
-    char text[512] = {};
+    char text[512];  // only the length the call reports is read
     const DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
                                           text, sizeof text, nullptr);
     return std::string(text, length);
