@@ -51,7 +51,7 @@ DWORD ImageOf(const RM_UNIQUE_PROCESS& process, char (&path)[MAX_PATH * 2]) noex
     const auto imageName = lookup.get();
     if (imageName == nullptr) return 0;
     const UniqueHandle handle(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process.dwProcessId));
-    FILETIME created{}, exited{}, kernel{}, user{};
+    FILETIME created, exited, kernel, user;
     if (!handle || !::GetProcessTimes(handle.get(), &created, &exited, &kernel, &user) ||
         ::CompareFileTime(&created, &process.ProcessStartTime) != 0)
         return 0;

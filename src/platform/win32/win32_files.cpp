@@ -38,7 +38,7 @@ bool Win32Files::SetAttributes(const std::string& path, std::uint32_t attributes
 
 std::vector<DirectoryEntry> Win32Files::List(const std::string& pattern) {
     std::vector<DirectoryEntry> entries;
-    WIN32_FIND_DATAA found{};
+    WIN32_FIND_DATAA found;
     const UniqueFindHandle search(::FindFirstFileA(pattern.c_str(), &found));
     if (!search) {
         Failed();
@@ -75,7 +75,7 @@ bool Win32Files::Write(FileHandle file, const void* buffer, std::uint32_t size, 
 }
 
 bool Win32Files::Size(FileHandle file, std::uint64_t& size) {
-    LARGE_INTEGER bytes{};
+    LARGE_INTEGER bytes;
     const BOOL ok = ::GetFileSizeEx(ToHandle(file), &bytes);
     size = ok ? static_cast<std::uint64_t>(bytes.QuadPart) : 0;
     return ok || Failed();
@@ -88,7 +88,7 @@ void Win32Files::Close(FileHandle file) { ::CloseHandle(ToHandle(file)); }
 std::uint32_t Win32Files::Type(FileHandle file) { return ::GetFileType(ToHandle(file)); }
 
 bool Win32Files::Information(FileHandle file, FileInformation& information) {
-    BY_HANDLE_FILE_INFORMATION facts{};
+    BY_HANDLE_FILE_INFORMATION facts;
     if (!::GetFileInformationByHandle(ToHandle(file), &facts)) return Failed();
     information.attributes = facts.dwFileAttributes;
     information.links = facts.nNumberOfLinks;

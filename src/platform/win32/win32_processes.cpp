@@ -81,7 +81,7 @@ ProcessHandle Win32Processes::StartProcess(const std::string& application, const
             creationFlags |= EXTENDED_STARTUPINFO_PRESENT;
         }
     }
-    PROCESS_INFORMATION started{};
+    PROCESS_INFORMATION started;
     // CreateProcessA may write into the command line, so it gets a copy of its own.
     std::string mutableCommandLine = commandLine;
     if (!::CreateProcessA(application.c_str(), mutableCommandLine.data(), nullptr, nullptr, static_cast<bool>(standardOutput),

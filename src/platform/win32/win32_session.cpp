@@ -39,7 +39,7 @@ bool Win32Session::WindowStationFlags(std::uint32_t& flags) {
     const auto information = informationLookup.get();
     if (station == nullptr || information == nullptr) return false;
     const HWINSTA current = station();  // not to be closed
-    USEROBJECTFLAGS objectFlags{};
+    USEROBJECTFLAGS objectFlags;
     DWORD needed = 0;
     if (current == nullptr || !information(current, UOI_FLAGS, &objectFlags, sizeof objectFlags, &needed)) return false;
     flags = objectFlags.dwFlags;
@@ -80,7 +80,7 @@ bool QueryOwnToken(TOKEN_INFORMATION_CLASS kind, void* buffer, DWORD size) noexc
 }  // namespace
 
 bool Win32Session::TokenIsElevated() {
-    TOKEN_ELEVATION elevation{};
+    TOKEN_ELEVATION elevation;
     return QueryOwnToken(TokenElevation, &elevation, sizeof elevation) && elevation.TokenIsElevated != 0;
 }
 
@@ -136,7 +136,7 @@ std::uint32_t StartAsUser(std::uint32_t session, const char* application, char* 
     startup.lpDesktop = const_cast<char*>(desktop);  // LPSTR by the structure's age; Windows only reads it
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = static_cast<WORD>(show);
-    PROCESS_INFORMATION started{};
+    PROCESS_INFORMATION started;
     if (!startAsUser(token.get(), application, commandLine, nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
                      environment.get(), directory, &startup, &started))
         return ::GetLastError();

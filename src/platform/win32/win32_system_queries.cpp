@@ -26,7 +26,7 @@ bool Win32SystemQueries::GetVersionEx(std::uint32_t structSize, OsVersionInfo& i
 std::uint16_t Win32SystemQueries::NativeProcessorArchitecture() {
     // GetNativeSystemInfo (Windows XP and later) tells a 32-bit process the machine's own architecture.
     using GetNativeSystemInfoFunction = void(WINAPI*)(LPSYSTEM_INFO);
-    SYSTEM_INFO system{};
+    SYSTEM_INFO system;
     if (const auto getNative = KernelFunction<GetNativeSystemInfoFunction>("GetNativeSystemInfo"))
         getNative(&system);
     else
@@ -42,7 +42,7 @@ int Win32SystemQueries::SystemMetric(int index) {
 }
 
 bool Win32SystemQueries::PerformanceCounter(std::uint64_t& value) {
-    LARGE_INTEGER counter{};
+    LARGE_INTEGER counter;
     if (!::QueryPerformanceCounter(&counter)) return false;
     value = static_cast<std::uint64_t>(counter.QuadPart);
     return true;
@@ -61,7 +61,7 @@ std::vector<std::string> Win32SystemQueries::CommandLineArguments() {
 }
 
 LocalTime Win32SystemQueries::Now() {
-    SYSTEMTIME now{};
+    SYSTEMTIME now;
     ::GetLocalTime(&now);
     return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
 }
