@@ -115,7 +115,7 @@ std::string Win32Files::OwnerSid(FileHandle file) {
 bool Win32Files::Delete(const std::string& path) { return ::DeleteFileA(path.c_str()) || Failed(); }
 
 bool Win32Files::MoveReplacing(const std::string& from, const std::string& to) {
-    return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) || Failed();
+    return MoveWithFlags(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 bool Win32Files::MoveWithFlags(const std::string& from, const std::string& to, std::uint32_t flags) {
