@@ -168,8 +168,10 @@ ShellStartResult Win32Processes::ShellExecuteThroughShell(const std::string& fil
     ShellStartJob* job = new ShellStartJob{file, parameters, directory, show};
     const UniqueHandle thread(::CreateThread(nullptr, 0, RunShellStartJob, job, 0, nullptr));
     if (!thread) {
-        delete job;
-        return {ShellStep::Apartment, HRESULT_FROM_WIN32(::GetLastError())};
+        const HRESULT failed = HRESULT_FROM_WIN32(::GetLastError());
+        job->Release();  // the share of the thread that did not start
+        job->Release();
+        return {ShellStep::Apartment, failed};
     }
     ShellStartResult result{ShellStep::Timeout, HRESULT_FROM_WIN32(ERROR_TIMEOUT)};
     if (::WaitForSingleObject(thread.get(), milliseconds) == WAIT_OBJECT_0) result = job->result;
