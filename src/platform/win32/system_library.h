@@ -26,6 +26,15 @@ Function SystemFunction(const char* dll, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(SystemProcedure(dll, name)));
 }
 
+// The type of a system function's address as it is called: the same function, known to throw no C++ exception
+// (a system DLL reports through results and the last error). Calls through it need no cleanup code for one.
+template <typename Function>
+struct NothrowOf;
+template <typename Result, typename... Arguments>
+struct NothrowOf<Result(WINAPI*)(Arguments...)> {
+    using Type = Result(WINAPI*)(Arguments...) noexcept;
+};
+
 // A function of a system DLL that is looked up on its first use and kept: a function-local
 // `static LazyFunction<decltype(&::FindWindowA)> findWindow{"user32.dll", "FindWindowA"};` is then called, or
 // compared with nullptr, as the function itself. Initialised at compile time, such a static needs none of the
@@ -33,16 +42,18 @@ Function SystemFunction(const char* dll, const char* name) {
 template <typename Function>
 class LazyFunction {
 public:
+    using Call = typename NothrowOf<Function>::Type;
+
     constexpr LazyFunction(const char* dll, const char* name) : dll_(dll), name_(name) {}
     LazyFunction(const LazyFunction&) = delete;
     LazyFunction& operator=(const LazyFunction&) = delete;
 
-    operator Function() { return get(); }
+    operator Call() { return get(); }
     // The function, or nullptr: a call site that tests it first keeps what it got.
-    Function get() {
-        Function function = function_.load(std::memory_order_relaxed);
+    Call get() {
+        Call function = function_.load(std::memory_order_relaxed);
         if (function == nullptr) {
-            function = SystemFunction<Function>(dll_, name_);
+            function = SystemFunction<Call>(dll_, name_);
             function_.store(function, std::memory_order_relaxed);
         }
         return function;
@@ -51,7 +62,7 @@ public:
 private:
     const char* dll_;
     const char* name_;
-    std::atomic<Function> function_{nullptr};
+    std::atomic<Call> function_{nullptr};
 };
 
 }  // namespace tilo::win32

@@ -58,7 +58,7 @@ long Win32Registry::CreateKey(RegistryRoot root, const std::string& path, std::u
 
 long Win32Registry::QueryValue(RegistryKey key, const std::string& name, std::uint32_t& type, std::string& data) {
     static LazyFunction<decltype(&::RegQueryValueExA)> query{"advapi32.dll", "RegQueryValueExA"};
-    return QueryBytes(static_cast<decltype(&::RegQueryValueExA)>(query), key, name.c_str(), type, data);
+    return QueryBytes(query.get(), key, name.c_str(), type, data);
 }
 
 long Win32Registry::SetDwordValue(RegistryKey key, const std::string& name, std::uint32_t value) {
@@ -72,7 +72,7 @@ long Win32Registry::SetDwordValue(RegistryKey key, const std::string& name, std:
 long Win32Registry::QueryWideValue(RegistryKey key, const std::string& name, std::uint32_t& type,
                                    std::string& data) {
     static LazyFunction<decltype(&::RegQueryValueExW)> query{"advapi32.dll", "RegQueryValueExW"};
-    return QueryBytes(static_cast<decltype(&::RegQueryValueExW)>(query), key, WideName(name).c_str(), type, data);
+    return QueryBytes(query.get(), key, WideName(name).c_str(), type, data);
 }
 
 long Win32Registry::SetWideValue(RegistryKey key, const std::string& name, std::uint32_t type,
