@@ -98,16 +98,17 @@ bool Win32Files::Information(FileHandle file, FileInformation& information) {
 std::string Win32Files::OwnerSid(FileHandle file) {
     static LazyFunction<decltype(&::GetSecurityInfo)> lookup{"advapi32.dll", "GetSecurityInfo"};
     const auto securityInfo = lookup.get();
-    if (securityInfo == nullptr) return {};
+    std::string text;  // one result on every path
+    if (securityInfo == nullptr) return text;
     PSID owner = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     const DWORD error = securityInfo(ToHandle(file), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
                                      nullptr, nullptr, &descriptor);
     if (error != ERROR_SUCCESS) {
         lastError_ = error;
-        return {};
+        return text;
     }
-    std::string text = SidText(owner);
+    text = SidText(owner);
     ::LocalFree(descriptor);
     return text;
 }

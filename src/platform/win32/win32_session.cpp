@@ -86,12 +86,14 @@ bool Win32Session::TokenIsElevated() {
 
 std::string SidText(void* sid) {
     static LazyFunction<decltype(&::ConvertSidToStringSidA)> lookup{"advapi32.dll", "ConvertSidToStringSidA"};
-    LPSTR text = nullptr;
-    if (sid == nullptr) return {};
+    std::string result;  // one result on every path
+    if (sid == nullptr) return result;
     const auto convert = lookup.get();
-    if (convert == nullptr || !convert(sid, &text)) return {};
-    std::string result = text;
-    ::LocalFree(text);
+    LPSTR text = nullptr;
+    if (convert != nullptr && convert(sid, &text)) {
+        result = text;
+        ::LocalFree(text);
+    }
     return result;
 }
 
