@@ -56,8 +56,7 @@ std::string Win32SystemQueries::SystemDirectory() { return SystemFolder(); }
 
 std::vector<std::string> Win32SystemQueries::CommandLineArguments() {
     // The C runtime's split of the command line; the program name comes first.
-    if (__argc < 2) return {};
-    return std::vector<std::string>(__argv + 1, __argv + __argc);
+    return std::vector<std::string>(__argv + 1, __argv + (__argc > 1 ? __argc : 1));
 }
 
 LocalTime Win32SystemQueries::Now() {
