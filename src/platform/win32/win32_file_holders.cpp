@@ -53,7 +53,8 @@ DWORD ImageOf(const RM_UNIQUE_PROCESS& process, char (&path)[MAX_PATH * 2]) noex
     const UniqueHandle handle(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process.dwProcessId));
     FILETIME created, exited, kernel, user;
     if (!handle || !::GetProcessTimes(handle.get(), &created, &exited, &kernel, &user) ||
-        ::CompareFileTime(&created, &process.ProcessStartTime) != 0)
+        created.dwLowDateTime != process.ProcessStartTime.dwLowDateTime ||
+        created.dwHighDateTime != process.ProcessStartTime.dwHighDateTime)
         return 0;
     DWORD size = sizeof path;
     return imageName(handle.get(), 0, path, &size) ? size : 0;
