@@ -94,7 +94,11 @@ std::uint32_t Win32Processes::ListFileHolders(const std::string& path, std::vect
     for (UINT i = 0; i < count; ++i) {
         FileHolder& holder = holders[i];
         holder.processId = found[i].Process.dwProcessId;
-        holder.applicationName = Narrow(found[i].strAppName, CP_ACP);
+        // The name up to its nul, found within its array (no wcslen to import for it).
+        const WCHAR* name = found[i].strAppName;
+        std::size_t length = 0;
+        while (length < std::size(found[i].strAppName) && name[length] != L'\0') ++length;
+        holder.applicationName = Narrow({name, length}, CP_ACP);
         holder.sessionId = found[i].TSSessionId;
         char image[MAX_PATH * 2];
         holder.imagePath.assign(image, ImageOf(found[i].Process, image));
