@@ -70,7 +70,11 @@ std::uint32_t Win32SystemQueries::ProcessId() { return ::GetCurrentProcessId(); 
 std::uint32_t Win32SystemQueries::AnsiCodePageOf(std::uint32_t localeId) {
     char number[8];  // a nul-terminated number when the call succeeds
     if (::GetLocaleInfoA(localeId, LOCALE_IDEFAULTANSICODEPAGE, number, sizeof number) == 0) return CP_ACP;
-    return static_cast<std::uint32_t>(std::strtoul(number, nullptr, 10));
+    // Windows writes decimal digits only, at most 7 here: read as strtoul would, without its import.
+    std::uint32_t codePage = 0;
+    for (const char* digit = number; *digit >= '0' && *digit <= '9'; ++digit)
+        codePage = codePage * 10 + static_cast<std::uint32_t>(*digit - '0');
+    return codePage;
 }
 
 std::string Win32SystemQueries::ToUtf8(const std::string& text, std::uint32_t codePage) {
