@@ -62,6 +62,9 @@ bool Win32Session::IsUserAnAdmin() {
 
 namespace {
 
+// What GetCurrentProcess returns: the pseudo handle -1, which stands for the calling process.
+const HANDLE kCurrentProcess = reinterpret_cast<HANDLE>(-1);
+
 // GetTokenInformation on the process's own token, opened for the query and closed after it. Nothing here
 // allocates or throws, so the token needs no cleanup for an exception.
 bool QueryOwnToken(TOKEN_INFORMATION_CLASS kind, void* buffer, DWORD size) noexcept {
@@ -73,7 +76,7 @@ bool QueryOwnToken(TOKEN_INFORMATION_CLASS kind, void* buffer, DWORD size) noexc
     UniqueHandle token;
     DWORD returned = 0;
     return openToken != nullptr && tokenInformation != nullptr &&
-           openToken(::GetCurrentProcess(), TOKEN_QUERY, token.put()) &&
+           openToken(kCurrentProcess, TOKEN_QUERY, token.put()) &&
            tokenInformation(token.get(), kind, buffer, size, &returned);
 }
 
