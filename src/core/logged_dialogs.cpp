@@ -1,18 +1,20 @@
 #include "core/logged_dialogs.h"
 
+#include "core/text.h"
+
 namespace tilo {
 namespace {
 
 constexpr std::uint32_t kMbTypeMask = 0x0000000Fu;
 constexpr std::uint32_t kMbYesNo = 0x00000004u;
 
-std::string AnswerName(int answer) {
+void AppendAnswerName(std::string& line, int answer) {
     switch (answer) {
-    case kIdOk: return "OK";
-    case kIdYes: return "Yes";
-    case kIdNo: return "No";
+    case kIdOk: line += "OK"; return;
+    case kIdYes: line += "Yes"; return;
+    case kIdNo: line += "No"; return;
     }
-    return std::to_string(answer);
+    AppendDecimal(line, answer);
 }
 
 }  // namespace
@@ -34,7 +36,9 @@ int LoggedDialogs::Box(const std::string& text, const std::string& caption, std:
     log_.Add(line, codePage);
     if (!shown) return question ? kIdNo : kIdOk;
     const int answer = show();
-    log_.Add("Answered: " + AnswerName(answer));
+    line = "Answered: ";
+    AppendAnswerName(line, answer);
+    log_.Add(line);
     return answer;
 }
 

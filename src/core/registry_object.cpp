@@ -1,18 +1,19 @@
 #include "core/registry_object.h"
 
 #include "core/errors.h"
+#include "core/text.h"
 
 namespace tilo {
 namespace {
 
-std::string ValueTypeName(std::uint32_t type) {
+const char* ValueTypeName(std::uint32_t type) {
     switch (type) {
     case kRegBinary: return "REG_BINARY";
     case kRegDword: return "REG_DWORD";
     case 7: return "REG_MULTI_SZ";
     case 11: return "REG_QWORD";
     }
-    return std::to_string(type);
+    return nullptr;
 }
 
 }  // namespace
@@ -52,12 +53,19 @@ std::string RegistryObject::ReadString(const std::string& name) {
     std::string data;
     const long result = registry_.QueryValue(key_.get(), name, type, data);
     if (result == kErrorFileNotFound) return {};
-    if (result != kErrorSuccess)
-        RaiseValueError(name, " cannot be read.", "Не удаётся прочитать значение реестра ", ".",
-                        ", Windows error " + std::to_string(result));
-    if (type != kRegSz && type != kRegExpandSz)
-        RaiseValueError(name, " is not a text value.", "Значение реестра ", " не является строкой.",
-                        ", value type " + ValueTypeName(type));
+    if (result != kErrorSuccess) {
+        std::string detail = ", Windows error ";
+        AppendDecimal(detail, static_cast<std::int32_t>(result));
+        RaiseValueError(name, " cannot be read.", "Не удаётся прочитать значение реестра ", ".", detail);
+    }
+    if (type != kRegSz && type != kRegExpandSz) {
+        std::string detail = ", value type ";
+        if (const char* typeName = ValueTypeName(type))
+            detail += typeName;
+        else
+            AppendDigits(detail, type, 10);
+        RaiseValueError(name, " is not a text value.", "Значение реестра ", " не является строкой.", detail);
+    }
     if (const auto end = data.find('\0'); end != std::string::npos) data.resize(end);
     return data;
 }

@@ -24,6 +24,14 @@ void ShowBilingual(Platform& platform, const SharedState& state, const std::stri
         platform.dialogs.MessageBoxA(english, state.CaptionEnglish, style);
 }
 
+void ShowBilingualOnItsOwn(Platform& platform, const std::string& english, const std::string& russian,
+                           std::uint32_t style) {
+    if (IsRussianLocale(platform.system.UserDefaultLcid()))
+        platform.dialogs.MessageBoxExA(russian, kCaptionRussian, style, kLanguageRussianNeutral);
+    else
+        platform.dialogs.MessageBoxA(english, kCaptionEnglish, style);
+}
+
 void ShowErrorBilingual(Platform& platform, const SharedState& state, const std::string& english,
                         const std::string& russian) {
     ShowBilingual(platform, state, english, russian, kErrorBoxStyle);

@@ -52,6 +52,10 @@ bool IsRussianLocale(std::uint32_t localeId);
 // A hard-coded box: Russian through MessageBoxExA with language 25 on Russian locales, else English.
 void ShowBilingual(Platform& platform, const SharedState& state, const std::string& english,
                    const std::string& russian, std::uint32_t style);
+// The same box where no record is at hand (the usage, a fault that escaped): the locale asked now, the
+// hard-coded captions.
+void ShowBilingualOnItsOwn(Platform& platform, const std::string& english, const std::string& russian,
+                           std::uint32_t style);
 // The hard-coded error box.
 void ShowErrorBilingual(Platform& platform, const SharedState& state, const std::string& english,
                         const std::string& russian);

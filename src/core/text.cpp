@@ -18,6 +18,15 @@ void AppendDigits(std::string& text, std::uint32_t value, std::uint32_t base, st
     while (count != 0) text += reversed[--count];
 }
 
+void AppendDecimal(std::string& text, std::int32_t value) {
+    auto magnitude = static_cast<std::uint32_t>(value);
+    if (value < 0) {
+        text += '-';
+        magnitude = 0u - magnitude;
+    }
+    AppendDigits(text, magnitude, 10);
+}
+
 std::string Digits(std::uint32_t value, std::uint32_t base, std::size_t width) {
     std::string digits;
     AppendDigits(digits, value, base, width);

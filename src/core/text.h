@@ -14,6 +14,8 @@ std::string LowerAscii(std::string text);
 std::string Digits(std::uint32_t value, std::uint32_t base, std::size_t width = 1);
 // The same digits, appended to `text`: a line made of several numbers needs no string for each.
 void AppendDigits(std::string& text, std::uint32_t value, std::uint32_t base, std::size_t width = 1);
+// A signed number in decimal, "-" before a negative one.
+void AppendDecimal(std::string& text, std::int32_t value);
 
 // Appends "\" unless the text is empty or already ends in one: a stored folder always ends in a backslash.
 void AddTrailingBackslash(std::string& folder);

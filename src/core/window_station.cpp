@@ -48,8 +48,11 @@ bool WindowStation::IsVisible() {
         // A station that cannot be asked about counts as visible: boxes behave as they always did.
         if (!platform_.session.WindowStationFlags(flags))
             Settle(true, "its flags cannot be read");
-        else
-            Settle((flags & kWsfVisible) != 0, "UOI_FLAGS " + std::to_string(flags));
+        else {
+            std::string why = "UOI_FLAGS ";
+            AppendDigits(why, flags, 10);
+            Settle((flags & kWsfVisible) != 0, why);
+        }
     }
     return *visible_;
 }

@@ -54,14 +54,9 @@ void EscapedFaultEnd::End() noexcept {
         // Whatever fails in here (no memory left, the fault's own cause) leaves only the exit code.
         try {
             log_.Add("Stopped by an error that escaped every handler: " + Description());
-            SharedState state;
-            state.RussianLocale = IsRussianLocale(platform_.system.UserDefaultLcid());
-            state.CaptionEnglish = kCaptionEnglish;
-            state.CaptionRussian = kCaptionRussian;
-            ShowErrorBilingual(platform_, state, "An unexpected error occurred.\r\nThe update has stopped.",
-                               "Произошла непредвиденная ошибка.\r\nОбновление остановлено.");
-            log_.Add("Exit code " + std::to_string(kExitUnexpectedError) + ": " +
-                     MeaningOfExitCode(kExitUnexpectedError));
+            ShowBilingualOnItsOwn(platform_, "An unexpected error occurred.\r\nThe update has stopped.",
+                                  "Произошла непредвиденная ошибка.\r\nОбновление остановлено.", kErrorBoxStyle);
+            LogExitCode(log_, kExitUnexpectedError);
         } catch (...) {
         }
     }

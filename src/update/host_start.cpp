@@ -12,8 +12,10 @@ constexpr char kInteractiveDesktop[] = "winsta0\\default";
 constexpr std::uint32_t kShellWaitMs = 5000;
 
 // The shell's result code as the log shows it after the text it belongs to: " (0x80004005)".
-std::string ResultInParentheses(std::int32_t result) {
-    return " (0x" + Digits(static_cast<std::uint32_t>(result), 16, 8) + ")";
+void AppendResult(std::string& line, std::int32_t result) {
+    line += " (0x";
+    AppendDigits(line, static_cast<std::uint32_t>(result), 16, 8);
+    line += ')';
 }
 
 const char* StepName(ShellStep step) {
@@ -35,13 +37,19 @@ HostStartWay StartAsUserOf(Platform& platform, std::uint32_t session, const std:
                            const std::string& host, const std::string& folder, RunLog& log) {
     const std::uint32_t error = platform.session.StartAsSessionUser(session, host, "\"" + host + "\"", folder,
                                                                     kInteractiveDesktop, kSwShowNormal);
-    const std::string where = whose + " " + std::to_string(session);
+    std::string line = error != 0 ? "Tilo not started: no user of " : "Tilo started in ";
+    line += whose;
+    line += ' ';
+    AppendDigits(line, session, 10);
     if (error != 0) {
-        log.Add("Tilo not started: no user of " + where + " could start it (" + WindowsError(platform.system, error) +
-                ")");
-        return HostStartWay::NotStarted;
+        line += " could start it (";
+        line += WindowsError(platform.system, error);
+        line += ')';
+        way = HostStartWay::NotStarted;
+    } else {
+        line += " as the user logged on there";
     }
-    log.Add("Tilo started in " + where + " as the user logged on there");
+    log.Add(line);
     return way;
 }
 
@@ -74,7 +82,7 @@ std::string ShellExecuteError(SystemQueries& system, std::intptr_t result) {
     case 0: return "0 (out of memory or resources)";
     case 26: return "26 (SE_ERR_SHARE: a sharing violation)";
     case 27: return "27 (SE_ERR_ASSOCINCOMPLETE)";
-    case 28: case 29: case 30: return std::to_string(result) + " (a DDE transaction failed)";
+    case 28: case 29: case 30: return Digits(static_cast<std::uint32_t>(result), 10) + " (a DDE transaction failed)";
     case 31: return "31 (SE_ERR_NOASSOC: no program is associated)";
     case 32: return "32 (SE_ERR_DLLNOTFOUND)";
     }
@@ -116,18 +124,25 @@ HostStartWay StartHostAsUser(Platform& platform, const SharedState& state, Windo
             platform.processes.ShellExecuteThroughShell(host, "", state.HostFolder, kSwShowNormal, kShellWaitMs);
         // S_FALSE too: the shell took the request, and a second start would open Tilo twice.
         if (shell.step == ShellStep::ShellExecute && shell.result >= 0) {
-            log.Add("Tilo started through the desktop shell, as the desktop user: " + host +
-                    ResultInParentheses(shell.result));
+            std::string line = "Tilo started through the desktop shell, as the desktop user: ";
+            line += host;
+            AppendResult(line, shell.result);
+            log.Add(line);
             return HostStartWay::ThroughShell;
         }
         if (shell.step == ShellStep::Timeout) {
             // The shell may still act on the request: starting Tilo another way could start it twice.
-            log.Add("Tilo not started: the desktop shell did not answer within " + std::to_string(kShellWaitMs) +
-                    " ms");
+            std::string line = "Tilo not started: the desktop shell did not answer within ";
+            AppendDigits(line, kShellWaitMs, 10);
+            line += " ms";
+            log.Add(line);
             return HostStartWay::NotStarted;
         }
-        log.Add("The desktop shell cannot start Tilo: " + std::string(StepName(shell.step)) +
-                ResultInParentheses(shell.result) + "; starting it directly");
+        std::string line = "The desktop shell cannot start Tilo: ";
+        line += StepName(shell.step);
+        AppendResult(line, shell.result);
+        line += "; starting it directly";
+        log.Add(line);
     }
     platform.files.SetCurrentDirectory(state.HostFolder);
     const std::intptr_t result = platform.processes.ShellExecute("open", host, "", "", kSwShowNormal);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/text.h"
+
 namespace tilo {
 namespace {
 
@@ -27,7 +29,7 @@ std::string OwnVersion(OwnImage& image) {
         std::string version;
         for (const std::uint32_t part : {high >> 16, high & 0xFFFF, low >> 16, low & 0xFFFF}) {
             if (!version.empty()) version += '.';
-            version += std::to_string(part);
+            AppendDigits(version, part, 10);
         }
         return version;
     }

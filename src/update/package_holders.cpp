@@ -15,8 +15,14 @@ void LogPackageHolders(Platform& platform, const std::string& packagePath, const
     if (error != 0) return log.Add(subject + "the Restart Manager failed, " + WindowsError(platform.system, error));
     if (holders.empty()) return log.Add(subject + "the Restart Manager names none");
     for (const FileHolder& holder : holders) {
-        std::string line = subject + "process " + std::to_string(holder.processId);
-        line += " \"" + holder.applicationName + "\" in session " + std::to_string(holder.sessionId) + ", ";
+        std::string line = subject;
+        line += "process ";
+        AppendDigits(line, holder.processId, 10);
+        line += " \"";
+        line += holder.applicationName;
+        line += "\" in session ";
+        AppendDigits(line, holder.sessionId, 10);
+        line += ", ";
         if (holder.imagePath.empty())
             line += "its image file cannot be read";
         else if (LowerAscii(holder.imagePath) == LowerAscii(hostExe))

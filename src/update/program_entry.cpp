@@ -105,9 +105,7 @@ int RunProgramEntry(Platform& platform) {
     } else {
         code = RunLogged(logged, log, station, commandLine);
     }
-    std::string last = "Exit code " + std::to_string(code) + ": ";
-    last += MeaningOfExitCode(code);
-    log.Add(last);
+    LogExitCode(log, code);
     return code;
 }
 

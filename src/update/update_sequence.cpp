@@ -29,8 +29,11 @@ public:
         UseLastRunFolder();
         if (!HostIsInstalled()) return UpdateOutcome::Refused;
         if (!lang_.LoadLanguage()) return UpdateOutcome::Refused;
-        log_.Add("Language file " + lang_.LanguageFiles()[static_cast<std::size_t>(lang_.LanguageIndex())] +
-                 ", language id " + std::to_string(lang_.LanguageId()));
+        std::string language = "Language file ";
+        language += lang_.LanguageFiles()[static_cast<std::size_t>(lang_.LanguageIndex())];
+        language += ", language id ";
+        AppendDecimal(language, lang_.LanguageId());
+        log_.Add(language);
         if (!state_.UserIsAdmin) {
             lang_.ShowLocalizedError(lang_.LookupTextBlock("noright"));
             return UpdateOutcome::Refused;
@@ -68,7 +71,7 @@ private:
         const auto dot = state_.PackageFileName.rfind('.');
         if (dot != std::string::npos) packageExtension_ = state_.PackageFileName.substr(dot);
         packageIs3bs_ = packageExtension_.find("3bs") != std::string::npos;
-        state_.PackageVersionText = std::to_string(state_.PackageVersion);
+        AppendDecimal(state_.PackageVersionText, state_.PackageVersion);
         state_.HostName = "Tilo";
         state_.CaptionRussian = kCaptionRussian;
         state_.CaptionEnglish = kCaptionEnglish;
@@ -96,7 +99,10 @@ private:
         std::string line = "Size record: ";
         switch (record.outcome) {
         case SizeRecord::Outcome::Written:
-            line += "\"EstimatedSize\" " + std::to_string(record.sizeKb) + " KiB written to " + EntryName();
+            line += "\"EstimatedSize\" ";
+            AppendDigits(line, record.sizeKb, 10);
+            line += " KiB written to ";
+            line += EntryName();
             break;
         case SizeRecord::Outcome::NoEntry:
             line += "no uninstall entry, no \"EstimatedSize\" written";
@@ -232,8 +238,11 @@ private:
         }
         std::int32_t version = have > versionOffset ? header[versionOffset] : 0;
         if (!packageIs3bs_) version -= 32;
-        log_.Add("Installed package version " + std::to_string(version) + ", carried version " +
-                 state_.PackageVersionText);
+        std::string line = "Installed package version ";
+        AppendDecimal(line, version);
+        line += ", carried version ";
+        line += state_.PackageVersionText;
+        log_.Add(line);
         return version;
     }
 
@@ -255,9 +264,15 @@ private:
         const InstallResult result = InstallEmbeddedFile(
             platform_, state_, stem, type, target, whenHeld, [&](int attempt, std::uint32_t error) {
                 if (attempt != 1) return;
-                std::string line = "Package in use: " + target + ", Windows error " + std::to_string(error);
-                line += "; trying again, at most " + std::to_string(kInUseAttempts) + " attempts " +
-                        std::to_string(kInUsePauseMs) + " ms apart";
+                std::string line = "Package in use: ";
+                line += target;
+                line += ", Windows error ";
+                AppendDigits(line, error, 10);
+                line += "; trying again, at most ";
+                AppendDecimal(line, kInUseAttempts);
+                line += " attempts ";
+                AppendDigits(line, kInUsePauseMs, 10);
+                line += " ms apart";
                 log_.Add(line);
             });
         LogInstallation(target, result);
@@ -279,11 +294,16 @@ private:
         if (!result.pendingProblem.empty())
             log_.Add("Temporary files beside " + target + " kept: " + result.pendingProblem);
         const bool written = result.outcome == InstallOutcome::Installed;
-        std::string line = (written ? "Package written: " : "Package not written: ") + target + ", " +
-                           std::to_string(result.bytes) + " bytes, " + std::to_string(result.attempts) +
-                           (result.attempts == 1 ? " attempt" : " attempts");
+        std::string line = written ? "Package written: " : "Package not written: ";
+        line += target;
+        line += ", ";
+        AppendDigits(line, result.bytes, 10);
+        line += " bytes, ";
+        AppendDecimal(line, result.attempts);
+        line += result.attempts == 1 ? " attempt" : " attempts";
         if (!written) {
-            line += ", " + WindowsError(platform_.system, result.error);
+            line += ", ";
+            line += WindowsError(platform_.system, result.error);
             if (result.outcome == InstallOutcome::TargetLocked) line += "; the file stayed in use";
         }
         log_.Add(line);
@@ -292,9 +312,14 @@ private:
     // A restart must never put an older package over the one just installed.
     void CancelPendingReplacementsOf(const std::string& target) {
         const Cancellation cancellation = CancelPendingReplacements(platform_, target);
-        if (cancellation.cancelled > 0)
-            log_.Add("Pending replacement of " + target + " cancelled (" + std::to_string(cancellation.cancelled) +
-                     "), its file deleted");
+        if (cancellation.cancelled > 0) {
+            std::string line = "Pending replacement of ";
+            line += target;
+            line += " cancelled (";
+            AppendDecimal(line, cancellation.cancelled);
+            line += "), its file deleted";
+            log_.Add(line);
+        }
         LogPendingProblem(target, cancellation.problem);
     }
 
@@ -318,8 +343,10 @@ private:
         }
         std::string line = "Package written beside the held one: " + beside + " replaces " + target;
         line += " at the next restart; a restart completes the update";
-        if (replacement.earlierCancelled > 0)
-            line += "; earlier replacements cancelled: " + std::to_string(replacement.earlierCancelled);
+        if (replacement.earlierCancelled > 0) {
+            line += "; earlier replacements cancelled: ";
+            AppendDecimal(line, replacement.earlierCancelled);
+        }
         log_.Add(line);
         LogPendingProblem(target, replacement.problem);
         return UpdateOutcome::InstalledAtRestart;
@@ -379,6 +406,8 @@ int ExitCodeOf(UpdateOutcome outcome) {
     return kExitUnexpectedError;
 }
 
+namespace {
+
 const char* MeaningOfExitCode(int code) {
     switch (code) {
     case 0: return "the package was installed";
@@ -391,6 +420,16 @@ const char* MeaningOfExitCode(int code) {
     case kExitUsage: return "the usage was shown, nothing was done";
     }
     return "an unexpected error stopped the run";
+}
+
+}  // namespace
+
+void LogExitCode(RunLog& log, int code) {
+    std::string line = "Exit code ";
+    AppendDecimal(line, code);
+    line += ": ";
+    line += MeaningOfExitCode(code);
+    log.Add(line);
 }
 
 UpdateOutcome RunUpdate(Platform& platform, SharedState& state, LangUnit& lang, OwnedKernelHandle& hostMapping,

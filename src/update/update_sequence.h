@@ -20,8 +20,8 @@ enum class UpdateOutcome {
 };
 
 int ExitCodeOf(UpdateOutcome outcome);
-// What an exit code tells, for the log.
-const char* MeaningOfExitCode(int code);
+// The log's last line: the exit code and what it tells.
+void LogExitCode(RunLog& log, int code);
 inline constexpr int kExitUnexpectedError = 6;
 // ERROR_SUCCESS_REBOOT_REQUIRED, which distribution tools read as "installed, restart needed".
 inline constexpr int kExitRestartCompletes = 3010;

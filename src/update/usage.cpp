@@ -59,12 +59,8 @@ int ShowUsage(Platform& platform, const CommandLine& line, RunLog& log) {
     english += kUsageEnglish;
     russian += kUsageRussian;
     log.Add("The usage is shown; nothing is updated");
-    SharedState state;
-    state.RussianLocale = IsRussianLocale(platform.system.UserDefaultLcid());
-    state.CaptionEnglish = kCaptionEnglish;
-    state.CaptionRussian = kCaptionRussian;
-    ShowBilingual(platform, state, english, russian,
-                  line.unknownOptions.empty() ? kUsageStyle : kUnknownOptionStyle);
+    ShowBilingualOnItsOwn(platform, english, russian,
+                          line.unknownOptions.empty() ? kUsageStyle : kUnknownOptionStyle);
     return kExitUsage;
 }
 
