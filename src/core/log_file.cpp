@@ -38,7 +38,7 @@ LogFileRefusal Check(Platform& platform, FileHandle file, bool existed, std::str
     FileInformation information;
     if (!files.Information(file, information)) {
         why = "its attributes cannot be read (";
-        why += WindowsError(platform.system, files.LastError());
+        AppendWindowsError(why, platform.system, files.LastError());
         why += ')';
         return LogFileRefusal::Unreadable;
     }
@@ -57,7 +57,7 @@ LogFileRefusal Check(Platform& platform, FileHandle file, bool existed, std::str
     const std::string owner = files.OwnerSid(file);
     if (owner.empty()) {
         why = "its owner cannot be read (";
-        why += WindowsError(platform.system, files.LastError());
+        AppendWindowsError(why, platform.system, files.LastError());
         why += ')';
         return LogFileRefusal::Unreadable;
     }

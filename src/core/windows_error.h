@@ -7,7 +7,7 @@
 
 namespace tilo {
 
-// "Windows error 5 (Access is denied)"; the bare number where Windows has no text for it.
-std::string WindowsError(SystemQueries& system, std::uint32_t code);
+// Appends "Windows error 5 (Access is denied)" to a log line; the bare number where Windows has no text for it.
+void AppendWindowsError(std::string& line, SystemQueries& system, std::uint32_t code);
 
 }  // namespace tilo

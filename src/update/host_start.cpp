@@ -43,7 +43,7 @@ HostStartWay StartAsUserOf(Platform& platform, std::uint32_t session, const std:
     AppendDigits(line, session, 10);
     if (error != 0) {
         line += " could start it (";
-        line += WindowsError(platform.system, error);
+        AppendWindowsError(line, platform.system, error);
         line += ')';
         way = HostStartWay::NotStarted;
     } else {
@@ -77,16 +77,19 @@ HostStartWay StartInOwnSession(Platform& platform, const std::string& account, c
 
 // ShellExecuteA's own result codes, as its documentation names them; 2, 3, 5, 8 and 11 are the Windows errors of
 // the same numbers.
-std::string ShellExecuteError(SystemQueries& system, std::intptr_t result) {
+void AppendShellExecuteError(std::string& line, SystemQueries& system, std::intptr_t result) {
+    const char* meaning = nullptr;
     switch (result) {
-    case 0: return "0 (out of memory or resources)";
-    case 26: return "26 (SE_ERR_SHARE: a sharing violation)";
-    case 27: return "27 (SE_ERR_ASSOCINCOMPLETE)";
-    case 28: case 29: case 30: return Digits(static_cast<std::uint32_t>(result), 10) + " (a DDE transaction failed)";
-    case 31: return "31 (SE_ERR_NOASSOC: no program is associated)";
-    case 32: return "32 (SE_ERR_DLLNOTFOUND)";
+    case 0: meaning = " (out of memory or resources)"; break;
+    case 26: meaning = " (SE_ERR_SHARE: a sharing violation)"; break;
+    case 27: meaning = " (SE_ERR_ASSOCINCOMPLETE)"; break;
+    case 28: case 29: case 30: meaning = " (a DDE transaction failed)"; break;
+    case 31: meaning = " (SE_ERR_NOASSOC: no program is associated)"; break;
+    case 32: meaning = " (SE_ERR_DLLNOTFOUND)"; break;
     }
-    return WindowsError(system, static_cast<std::uint32_t>(result));
+    if (!meaning) return AppendWindowsError(line, system, static_cast<std::uint32_t>(result));
+    AppendDigits(line, static_cast<std::uint32_t>(result), 10);
+    line += meaning;
 }
 
 // ShellExecute, the desktop shell's and ShellExecuteA alike, may read %NAME% in a path as a variable (Wine's
@@ -151,7 +154,9 @@ HostStartWay StartHostAsUser(Platform& platform, const SharedState& state, Windo
         log.Add("Tilo started directly: " + host);
         return HostStartWay::Directly;
     }
-    log.Add("Tilo not started: ShellExecuteA failed with " + ShellExecuteError(platform.system, result));
+    std::string line = "Tilo not started: ShellExecuteA failed with ";
+    AppendShellExecuteError(line, platform.system, result);
+    log.Add(line);
     return HostStartWay::NotStarted;
 }
 

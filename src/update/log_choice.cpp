@@ -51,7 +51,7 @@ void ChooseLogFile(Platform& platform, RunLog& log, const CommandLine& commandLi
         return;
     } else if (log.Choice().refusal == LogFileRefusal::None) {  // a refused file is explained by the log itself
         line += "cannot be written (";
-        line += WindowsError(platform.system, log.Choice().error);
+        AppendWindowsError(line, platform.system, log.Choice().error);
         line += ')';
         log.Add(line);
     }

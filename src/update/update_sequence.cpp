@@ -78,19 +78,25 @@ private:
     }
 
     // The uninstall entry as an administrator finds it in regedit.
-    std::string EntryName() const {
-        return "HKEY_LOCAL_MACHINE\\" + state_.UninstallEntryPath +
-               ((state_.SharedRegistry->Access() & kKeyWow64_64Key) ? " (64-bit view)" : "");
+    void AppendEntryName(std::string& line) const {
+        line += "HKEY_LOCAL_MACHINE\\";
+        line += state_.UninstallEntryPath;
+        if (state_.SharedRegistry->Access() & kKeyWow64_64Key) line += " (64-bit view)";
     }
 
     void LogDiscovery() {
-        std::string line = "Host folder " + state_.HostFolder;
-        if (state_.HostFolderFrom == HostFolderOrigin::UninstallEntry)
-            line += " from the uninstall entry " + EntryName();
-        else if (state_.UninstallEntryPath.empty())
+        std::string line = "Host folder ";
+        line += state_.HostFolder;
+        if (state_.HostFolderFrom == HostFolderOrigin::UninstallEntry) {
+            line += " from the uninstall entry ";
+            AppendEntryName(line);
+        } else if (state_.UninstallEntryPath.empty()) {
             line += " by default: no uninstall entry";
-        else
-            line += " by default: the uninstall entry " + EntryName() + " names no folder";
+        } else {
+            line += " by default: the uninstall entry ";
+            AppendEntryName(line);
+            line += " names no folder";
+        }
         line += state_.UserIsAdmin ? "; administrator: yes" : "; administrator: no";
         log_.Add(line);
     }
@@ -102,13 +108,14 @@ private:
             line += "\"EstimatedSize\" ";
             AppendDigits(line, record.sizeKb, 10);
             line += " KiB written to ";
-            line += EntryName();
+            AppendEntryName(line);
             break;
         case SizeRecord::Outcome::NoEntry:
             line += "no uninstall entry, no \"EstimatedSize\" written";
             break;
         case SizeRecord::Outcome::EntryGone:
-            line += EntryName() + " no longer opens, no \"EstimatedSize\" written";
+            AppendEntryName(line);
+            line += " no longer opens, no \"EstimatedSize\" written";
             break;
         case SizeRecord::Outcome::NoFolder:
             line += "the host folder is missing, no \"EstimatedSize\" written";
@@ -124,16 +131,26 @@ private:
         if (ReadIfPresent(*state_.SharedRegistry, "TheLastRunFolder", state_.HostFolder)) {
             AddTrailingBackslash(state_.HostFolder);
             state_.HostFolderFrom = HostFolderOrigin::LastRunFolder;
-            log_.Add("Host folder " + state_.HostFolder + " from \"TheLastRunFolder\"");
+            std::string line = "Host folder ";
+            line += state_.HostFolder;
+            line += " from \"TheLastRunFolder\"";
+            log_.Add(line);
         }
     }
 
     bool HostIsInstalled() {
         const std::string host = state_.HostFolder + "tilo.exe";
         if (platform_.files.FileExists(host)) return true;
-        log_.Add("Tilo is not installed: " + (platform_.files.DirectoryExists(state_.HostFolder)
-                                                  ? "no file " + host
-                                                  : "the host folder " + state_.HostFolder + " does not exist"));
+        std::string line = "Tilo is not installed: ";
+        if (platform_.files.DirectoryExists(state_.HostFolder)) {
+            line += "no file ";
+            line += host;
+        } else {
+            line += "the host folder ";
+            line += state_.HostFolder;
+            line += " does not exist";
+        }
+        log_.Add(line);
         ShowErrorBilingual(platform_, state_, "There's no Tilo installed.\r\nPlease install the program first.",
                            "Нет установленной программы \"Тило\"!\r\nПожалуйста, сначала установите её.");
         return false;
@@ -167,9 +184,11 @@ private:
                        platform_.files.Open(installed, kGenericRead, kFileShareRead | kFileShareWrite | kFileShareDelete,
                                             kOpenExisting, kFileAttributeNormal));
         if (!file) {
-            log_.Add("The installed package's version cannot be read without waiting (" +
-                     WindowsError(platform_.system, platform_.files.LastError()) + "); carried version " +
-                     state_.PackageVersionText);
+            std::string line = "The installed package's version cannot be read without waiting (";
+            AppendWindowsError(line, platform_.system, platform_.files.LastError());
+            line += "); carried version ";
+            line += state_.PackageVersionText;
+            log_.Add(line);
             return;
         }
         if (ReadInstalledVersion(file.get()) > state_.PackageVersion)
@@ -201,7 +220,10 @@ private:
             if (!file) platform_.system.Sleep(kInUsePauseMs);
         }
         if (!file) {
-            log_.Add("The installed package " + installed + " stayed in use; its version cannot be read");
+            std::string line = "The installed package ";
+            line += installed;
+            line += " stayed in use; its version cannot be read";
+            log_.Add(line);
             LogPackageHolders(platform_, installed, state_.HostFolder + "tilo.exe", log_);
             lang_.ShowLocalizedError(lang_.FormatTextBlock("filecantopen", {installed}));
             return UpdateOutcome::PackageLocked;
@@ -220,7 +242,11 @@ private:
     std::string InstalledPackage() {
         std::string installed = state_.HostFolder + state_.PackageFileName;
         if (platform_.files.FileExists(installed)) return installed;
-        log_.Add("No installed package " + installed + "; carried version " + state_.PackageVersionText);
+        std::string line = "No installed package ";
+        line += installed;
+        line += "; carried version ";
+        line += state_.PackageVersionText;
+        log_.Add(line);
         installed.clear();
         return installed;
     }
@@ -248,9 +274,10 @@ private:
 
     bool AskToInstall() {
         const std::string caption = lang_.LookupText("soundquest");
-        const std::string updateCaption = lang_.LookupText("liveupdatecaption");
-        const std::string text = lang_.FormatTextBlock("installask", {updateCaption, PackageWithVersion()});
-        return Ask(text, caption);
+        std::string updateCaption = lang_.LookupText("liveupdatecaption");
+        std::string package;
+        AppendPackageWithVersion(package);
+        return Ask(lang_.FormatTextBlock("installask", {std::move(updateCaption), std::move(package)}), caption);
     }
 
     UpdateOutcome Install() {
@@ -291,10 +318,16 @@ private:
     }
 
     void LogInstallation(const std::string& target, const InstallResult& result) {
-        if (!result.pendingProblem.empty())
-            log_.Add("Temporary files beside " + target + " kept: " + result.pendingProblem);
+        std::string line;
+        if (!result.pendingProblem.empty()) {
+            line = "Temporary files beside ";
+            line += target;
+            line += " kept: ";
+            line += result.pendingProblem;
+            log_.Add(line);
+        }
         const bool written = result.outcome == InstallOutcome::Installed;
-        std::string line = written ? "Package written: " : "Package not written: ";
+        line = written ? "Package written: " : "Package not written: ";
         line += target;
         line += ", ";
         AppendDigits(line, result.bytes, 10);
@@ -303,7 +336,7 @@ private:
         line += result.attempts == 1 ? " attempt" : " attempts";
         if (!written) {
             line += ", ";
-            line += WindowsError(platform_.system, result.error);
+            AppendWindowsError(line, platform_.system, result.error);
             if (result.outcome == InstallOutcome::TargetLocked) line += "; the file stayed in use";
         }
         log_.Add(line);
@@ -324,7 +357,12 @@ private:
     }
 
     void LogPendingProblem(const std::string& target, const std::string& problem) {
-        if (!problem.empty()) log_.Add("Pending replacements of " + target + ": " + problem);
+        if (problem.empty()) return;
+        std::string line = "Pending replacements of ";
+        line += target;
+        line += ": ";
+        line += problem;
+        log_.Add(line);
     }
 
     // The new package lies complete beside the held one: it replaces it at the next restart, or, where that
@@ -332,16 +370,24 @@ private:
     UpdateOutcome FinishAtRestart(const std::string& beside, const std::string& target) {
         const RestartReplacement replacement = ReplaceAtRestart(platform_, beside, target);
         if (!replacement.scheduled) {
-            std::string line = "No replacement at the next restart: " + replacement.problem + "; " + beside;
-            if (platform_.files.Delete(beside))
+            std::string line = "No replacement at the next restart: ";
+            line += replacement.problem;
+            line += "; ";
+            line += beside;
+            if (platform_.files.Delete(beside)) {
                 line += " deleted";
-            else
-                line += " not deleted, " + WindowsError(platform_.system, platform_.files.LastError());
+            } else {
+                line += " not deleted, ";
+                AppendWindowsError(line, platform_.system, platform_.files.LastError());
+            }
             log_.Add(line);
             ShowInstallError(platform_, state_, target);
             return UpdateOutcome::PackageLocked;
         }
-        std::string line = "Package written beside the held one: " + beside + " replaces " + target;
+        std::string line = "Package written beside the held one: ";
+        line += beside;
+        line += " replaces ";
+        line += target;
         line += " at the next restart; a restart completes the update";
         if (replacement.earlierCancelled > 0) {
             line += "; earlier replacements cancelled: ";
@@ -363,16 +409,21 @@ private:
     // differently the first time, so the order of the lookups shows in the texts.
     bool AskToStartHost() {
         const std::string caption = lang_.LookupText("liveupdatecaption");
-        const std::string updateCaption = lang_.LookupText("liveupdatecaption");
-        std::string text = lang_.FormatText("installdone", {updateCaption + " (" + PackageWithVersion() + ")"});
+        std::string value = lang_.LookupText("liveupdatecaption");
+        value += " (";
+        AppendPackageWithVersion(value);
+        value += ')';
+        std::string text = lang_.FormatText("installdone", {std::move(value)});
         text += "\r\n\r\n";
         text += lang_.LookupText("asktorun");
         return Ask(text, caption);
     }
 
     // The package's name in the user's language and its version, as the questions name it.
-    std::string PackageWithVersion() {
-        return lang_.LookupText(state_.PackageNameKey) + " " + state_.PackageVersionText;
+    void AppendPackageWithVersion(std::string& text) {
+        text += lang_.LookupText(state_.PackageNameKey);
+        text += ' ';
+        text += state_.PackageVersionText;
     }
 
     bool Ask(const std::string& text, const std::string& caption) {
