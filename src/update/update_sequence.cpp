@@ -281,10 +281,15 @@ private:
     }
 
     UpdateOutcome Install() {
-        const std::string stem = state_.PackageFileName.substr(0, state_.PackageFileName.find(packageExtension_));
-        state_.PackageFileName = stem;
+        // The file name keeps only its stem from here on.
+        const std::string& stem = state_.PackageFileName;
+        if (const auto extension = stem.find(packageExtension_); extension != std::string::npos)
+            state_.PackageFileName.resize(extension);
         const std::string type = packageExtension_.empty() ? std::string() : packageExtension_.substr(1);
-        const std::string target = state_.HostFolder + stem + "." + type;
+        std::string target = state_.HostFolder;
+        target += stem;
+        target += '.';
+        target += type;
         // Nobody answers a box in a silent run: a package that stays held is finished at the next restart.
         const WhenHeld whenHeld = state_.FirstSwitch == "modest" ? WhenHeld::KeepBeside : WhenHeld::GiveUp;
         // The first refusal tells an administrator why the run pauses (Tilo still closing, for one).
