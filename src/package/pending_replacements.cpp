@@ -66,11 +66,11 @@ std::string_view WithoutMark(std::string_view name) {
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('\\') + 1); }
 
-// "WHAT: Windows error N", for the log.
-std::string WithError(std::string what, std::uint32_t error) {
-    what += ": Windows error ";
-    what += Digits(error, 10);
-    return what;
+// Appends `what` and ": Windows error N" to a problem for the log.
+void AppendWithError(std::string& problem, const char* what, std::uint32_t error) {
+    problem += what;
+    problem += ": Windows error ";
+    AppendDigits(problem, error, 10);
 }
 
 // Why the value's bytes are no list that a rewrite keeps as it was; nullptr when they are one, its entries then
@@ -106,7 +106,7 @@ const char* ReadList(std::uint32_t type, const std::string& bytes, std::vector<P
 // For each entry, the name (lower case) of our temporary file that it puts over `targetPath`; empty for every
 // other entry, and for the one of the file `keepName`.
 std::vector<std::string> OurNames(Platform& platform, const std::vector<PendingRename>& entries,
-                                  const std::string& targetPath, const std::string& keepName = {}) {
+                                  const std::string& targetPath, std::string_view keepName = {}) {
     std::vector<std::string> ours(entries.size());
     const std::string target = Normalized(platform.system.ToUtf8(targetPath, kCpAcp));
     if (target.empty()) return ours;
@@ -143,8 +143,8 @@ long WriteEntries(Platform& platform, const std::vector<PendingRename>& entries)
 }
 
 // Our entries of `targetPath` but the one of the file `keepName` go, with their files.
-Cancellation CancelOurs(Platform& platform, std::vector<PendingRename> entries, const std::string& targetPath,
-                        const std::string& keepName) {
+Cancellation CancelOurs(Platform& platform, std::vector<PendingRename>& entries, const std::string& targetPath,
+                        std::string_view keepName) {
     Cancellation result;
     const std::vector<std::string> ours = OurNames(platform, entries, targetPath, keepName);
     // The entries that stay move up, in their order.
@@ -158,7 +158,7 @@ Cancellation CancelOurs(Platform& platform, std::vector<PendingRename> entries, 
     const int cancelled = static_cast<int>(entries.size() - kept);
     entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
     if (const long status = WriteEntries(platform, entries))
-        result.problem = WithError("PendingFileRenameOperations cannot be written", static_cast<std::uint32_t>(status));
+        AppendWithError(result.problem, "PendingFileRenameOperations cannot be written", static_cast<std::uint32_t>(status));
     else
         result.cancelled = cancelled;
     // Even where the entry stays, a restart without its file has nothing to put over the package.
@@ -167,7 +167,8 @@ Cancellation CancelOurs(Platform& platform, std::vector<PendingRename> entries, 
         const std::string path = FolderOf(targetPath) + name;
         if (!platform.files.Delete(path) && platform.files.LastError() != kErrorFileNotFound) {
             if (!result.problem.empty()) result.problem += "; ";
-            result.problem += WithError(path + " cannot be deleted", platform.files.LastError());
+            result.problem += path;
+            AppendWithError(result.problem, " cannot be deleted", platform.files.LastError());
         }
     }
     return result;
@@ -180,7 +181,7 @@ PendingRenames ParsePendingRenames(long status, std::uint32_t type, const std::s
     if (status == kErrorFileNotFound) {
         result.usable = true;
     } else if (status != kErrorSuccess) {
-        result.problem = WithError("PendingFileRenameOperations cannot be read", static_cast<std::uint32_t>(status));
+        AppendWithError(result.problem, "PendingFileRenameOperations cannot be read", static_cast<std::uint32_t>(status));
     } else if (const char* why = ReadList(type, bytes, result.entries)) {
         result.entries.clear();  // what was left alone is not to be rewritten
         result.problem = "PendingFileRenameOperations ";
@@ -230,7 +231,7 @@ RestartReplacement ReplaceAtRestart(Platform& platform, const std::string& besid
         return result;
     }
     if (!platform.files.MoveWithFlags(besidePath, targetPath, kMoveFileDelayUntilReboot | kMoveFileReplaceExisting)) {
-        result.problem = WithError("MoveFileEx cannot schedule the replacement", platform.files.LastError());
+        AppendWithError(result.problem, "MoveFileEx cannot schedule the replacement", platform.files.LastError());
         return result;
     }
     result.scheduled = true;
@@ -240,7 +241,7 @@ RestartReplacement ReplaceAtRestart(Platform& platform, const std::string& besid
         return result;
     }
     const std::string keep = LowerAscii(besidePath.substr(besidePath.rfind('\\') + 1));
-    Cancellation earlier = CancelOurs(platform, std::move(after.entries), targetPath, keep);
+    Cancellation earlier = CancelOurs(platform, after.entries, targetPath, keep);
     result.earlierCancelled = earlier.cancelled;
     result.problem = std::move(earlier.problem);
     return result;
@@ -249,7 +250,7 @@ RestartReplacement ReplaceAtRestart(Platform& platform, const std::string& besid
 Cancellation CancelPendingReplacements(Platform& platform, const std::string& targetPath) {
     PendingRenames pending = ReadPendingRenames(platform);
     if (!pending.usable) return {0, std::move(pending.problem)};
-    return CancelOurs(platform, std::move(pending.entries), targetPath, {});
+    return CancelOurs(platform, pending.entries, targetPath, {});
 }
 
 }  // namespace tilo
