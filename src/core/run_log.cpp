@@ -1,5 +1,7 @@
 #include "core/run_log.h"
 
+#include <iterator>
+
 #include "core/text.h"
 
 namespace tilo {
@@ -10,16 +12,15 @@ constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
 // "2026-12-12 09:05:07.042 [4711] ": the local time to the millisecond and the process id.
 std::string Stamp(SystemQueries& system) {
     const LocalTime now = system.Now();
-    const struct {
-        std::uint32_t value;
-        std::size_t width;
-        char after;
-    } fields[] = {{now.year, 4, '-'},   {now.month, 2, '-'},  {now.day, 2, ' '},          {now.hour, 2, ':'},
-                  {now.minute, 2, ':'}, {now.second, 2, '.'}, {now.milliseconds, 3, ' '}};
+    static constexpr std::uint16_t LocalTime::*kFields[] = {&LocalTime::year,   &LocalTime::month,  &LocalTime::day,
+                                                             &LocalTime::hour,   &LocalTime::minute, &LocalTime::second,
+                                                             &LocalTime::milliseconds};
+    // Each field's width in digits and the character after it.
+    static constexpr char kLayout[] = "4-2-2 2:2:2.3 ";
     std::string stamp;
-    for (const auto& field : fields) {
-        AppendDigits(stamp, field.value, 10, field.width);
-        stamp += field.after;
+    for (std::size_t i = 0; i < std::size(kFields); ++i) {
+        AppendDigits(stamp, now.*kFields[i], 10, static_cast<std::size_t>(kLayout[2 * i] - '0'));
+        stamp += kLayout[2 * i + 1];
     }
     stamp += '[';
     AppendDigits(stamp, system.ProcessId(), 10);
