@@ -42,8 +42,10 @@ std::string RunSummary(const SharedState& state, const CommandLine& commandLine,
 // The run's first lines after the command line: on which Windows, how the run goes, where its log goes.
 void StartLog(Platform& platform, RunLog& log, WindowStation& station, const std::string& windows,
               const SharedState& state, const CommandLine& commandLine) {
-    log.Add("Windows: " + windows +
-            (platform.session.TokenIsElevated() ? "; token elevated: yes" : "; token elevated: no"));
+    std::string line = "Windows: ";
+    line += windows;
+    line += platform.session.TokenIsElevated() ? "; token elevated: yes" : "; token elevated: no";
+    log.Add(line);
     ChooseLogFile(platform, log, commandLine);
     log.Add(RunSummary(state, commandLine, log));
     if (!station.CheckAtStart()) log.WriteToDefaultFile();
@@ -51,7 +53,7 @@ void StartLog(Platform& platform, RunLog& log, WindowStation& station, const std
 
 int RunLogged(Platform& platform, RunLog& log, WindowStation& station, const CommandLine& commandLine) {
     SharedState state;
-    const std::string windows = InitSharedState(platform, state);
+    const std::string windows = InitSharedState(platform, state, commandLine.switches);
     StartLog(platform, log, station, windows, state, commandLine);
     state.PackageNameKey = "diduvud";
     state.PackageFileName = "mavu.3bs";
@@ -65,7 +67,11 @@ int RunLogged(Platform& platform, RunLog& log, WindowStation& station, const Com
     } catch (const UpdaterError& error) {
         english = error.English();
         russian = error.Russian();
-        if (!error.Detail().empty()) detail = " (" + error.Detail() + ")";
+        if (!error.Detail().empty()) {
+            detail = " (";
+            detail += error.Detail();
+            detail += ')';
+        }
     } catch (const std::bad_alloc&) {
         english = "There is not enough memory to go on.";
         russian = "Недостаточно памяти.";
@@ -73,7 +79,10 @@ int RunLogged(Platform& platform, RunLog& log, WindowStation& station, const Com
         english = "An unexpected error occurred.";
         russian = "Произошла непредвиденная ошибка.";
     }
-    log.Add("Stopped by an unexpected error: " + english + detail);
+    std::string line = "Stopped by an unexpected error: ";
+    line += english;
+    line += detail;
+    log.Add(line);
     state.SharedRegistry->CloseKey();
     english += "\r\nThe update has stopped.";
     russian += "\r\nОбновление остановлено.";
@@ -87,8 +96,10 @@ int RunProgramEntry(Platform& platform) {
     RunLog log(platform);
     const auto arguments = platform.system.CommandLineArguments();
     const CommandLine commandLine = ParseCommandLine(arguments);
-    std::string first = "tilo-update.exe " + OwnVersion(platform.image);
-    first += ", command line: " + QuotedArguments(arguments);
+    std::string first = "tilo-update.exe ";
+    first += OwnVersion(platform.image);
+    first += ", command line: ";
+    first += QuotedArguments(arguments);
     log.Add(first);
     WindowStation station(platform, log);
     // Every box of the run goes through the log, and is kept from a window station that nobody sees.

@@ -14,17 +14,20 @@ std::uint32_t RandomSeed(SystemQueries& system) {
 
 }  // namespace
 
-std::string InitSharedState(Platform& platform, SharedState& state) {
+std::string InitSharedState(Platform& platform, SharedState& state, const std::vector<std::string>& switches) {
     state.Random.Seed(RandomSeed(platform.system));
     state.UserLocaleId = platform.system.UserDefaultLcid();
     state.RussianLocale = IsRussianLocale(state.UserLocaleId);
     std::string windows = DescribeWindows(platform, state.Is64BitWindows);
     state.SharedRegistry.emplace(platform.registry, state.Is64BitWindows ? kKeyAllAccess | kKeyWow64_64Key
                                                                          : kKeyAllAccess);
-    const auto switches = ParseCommandLine(platform.system.CommandLineArguments()).switches;
     if (!switches.empty()) state.FirstSwitch = LowerAscii(switches[0]);
     if (switches.size() > 1) state.SecondSwitch = LowerAscii(switches[1]);
     return windows;
+}
+
+std::string InitSharedState(Platform& platform, SharedState& state) {
+    return InitSharedState(platform, state, ParseCommandLine(platform.system.CommandLineArguments()).switches);
 }
 
 }  // namespace tilo
