@@ -18,7 +18,9 @@ std::string ProgramFilesFolder(RegistryObject& registry) {
 void ReadUserShellFolders(RegistryObject& registry) {
     registry.SetRoot(kHkeyCurrentUser);
     KeyCloser closer(registry);
-    if (!registry.OpenKey(std::string(kWindowsCurrentVersionPath) + "Explorer\\Shell Folders", false)) return;
+    std::string path = kWindowsCurrentVersionPath;
+    path += "Explorer\\Shell Folders";
+    if (!registry.OpenKey(path, false)) return;
     std::string value;
     for (const char* name : {"Programs", "Desktop", "Startup"}) ReadIfPresent(registry, name, value);
 }
@@ -31,10 +33,9 @@ bool ReadUninstallString(RegistryObject& registry, const std::string& keyPath, s
 }
 
 // The same path in the 32-bit branch: "WOW6432Node\" inserted after its first backslash.
-std::string Wow6432Path(std::string path) {
+void MoveToWow6432Node(std::string& path) {
     if (const auto firstBackslash = path.find('\\'); firstBackslash != std::string::npos)
         path.insert(firstBackslash + 1, "WOW6432Node\\");
-    return path;
 }
 
 }  // namespace
@@ -70,18 +71,22 @@ bool DiscoverHost(Platform& platform, SharedState& state) {
         ShowErrorBilingual(platform, state, "No access to system registry", "Нет доступа к системному реестру");
         return false;
     }
-    state.UninstallKeyPath = std::string(kWindowsCurrentVersionPath) + "Uninstall\\";
-    state.HostFolder = programFiles + state.HostName;
+    state.UninstallKeyPath = kWindowsCurrentVersionPath;
+    state.UninstallKeyPath += "Uninstall\\";
+    state.HostFolder = programFiles;
+    state.HostFolder += state.HostName;
 
     // The native entry, else its 32-bit twin. A value with no folder to cut (empty, a bare file name) keeps the
     // default folder, but the entry is still the one that the size record goes to.
-    for (const std::string& entryPath : {state.UninstallKeyPath + state.HostName,
-                                         Wow6432Path(state.UninstallKeyPath) + state.HostName}) {
+    std::string entryPath = state.UninstallKeyPath;
+    entryPath += state.HostName;
+    for (int view = 0; view < 2; ++view) {
+        if (view == 1) MoveToWow6432Node(entryPath);
         std::string value;
         if (!ReadUninstallString(registry, entryPath, value)) continue;
         state.UninstallEntryPath = entryPath;
-        if (const auto folder = FolderFromUninstallString(value)) {
-            state.HostFolder = *folder;
+        if (auto folder = FolderFromUninstallString(value)) {
+            state.HostFolder = std::move(*folder);
             state.HostFolderFrom = HostFolderOrigin::UninstallEntry;
         }
         break;
