@@ -32,49 +32,6 @@ const char* StepName(ShellStep step) {
     return "unknown step";
 }
 
-// As the user logged on to `session`, on that user's desktop, or not at all.
-HostStartWay StartAsUserOf(Platform& platform, std::uint32_t session, const std::string& whose, HostStartWay way,
-                           const std::string& host, const std::string& folder, RunLog& log) {
-    const std::uint32_t error = platform.session.StartAsSessionUser(session, host, "\"" + host + "\"", folder,
-                                                                    kInteractiveDesktop, kSwShowNormal);
-    std::string line = error != 0 ? "Tilo not started: no user of " : "Tilo started in ";
-    line += whose;
-    line += ' ';
-    AppendDigits(line, session, 10);
-    if (error != 0) {
-        line += " could start it (";
-        AppendWindowsError(line, platform.system, error);
-        line += ')';
-        way = HostStartWay::NotStarted;
-    } else {
-        line += " as the user logged on there";
-    }
-    log.Add(line);
-    return way;
-}
-
-HostStartWay StartInConsoleSession(Platform& platform, const std::string& host, const std::string& folder,
-                                   RunLog& log) {
-    const std::uint32_t session = platform.session.ActiveConsoleSessionId();
-    if (session == kNoSession) {
-        log.Add("Tilo not started: no session is attached to the console");
-        return HostStartWay::NotStarted;
-    }
-    return StartAsUserOf(platform, session, "console session", HostStartWay::InConsoleSession, host, folder, log);
-}
-
-// A service account's token on a user's desktop is a way into that account: Tilo gets the session user's.
-HostStartWay StartInOwnSession(Platform& platform, const std::string& account, const std::string& host,
-                               const std::string& folder, RunLog& log) {
-    log.Add("The updater runs as " + account + ": Tilo is started only as the user of its session");
-    const std::uint32_t session = platform.session.ProcessSessionId();
-    if (session == kNoSession) {
-        log.Add("Tilo not started: the updater's session is unknown");
-        return HostStartWay::NotStarted;
-    }
-    return StartAsUserOf(platform, session, "session", HostStartWay::InOwnSession, host, folder, log);
-}
-
 // ShellExecuteA's own result codes, as its documentation names them; 2, 3, 5, 8 and 11 are the Windows errors of
 // the same numbers.
 void AppendShellExecuteError(std::string& line, SystemQueries& system, std::intptr_t result) {
@@ -92,22 +49,91 @@ void AppendShellExecuteError(std::string& line, SystemQueries& system, std::intp
     line += meaning;
 }
 
-// ShellExecute, the desktop shell's and ShellExecuteA alike, may read %NAME% in a path as a variable (Wine's
-// does): a folder named so, which some installers leave behind, would start another program. CreateProcess takes
-// the path as it stands; run elevated, it gives Tilo the updater's token, as the start without a shell always did.
-HostStartWay StartByPathAsItStands(Platform& platform, const std::string& host, const std::string& folder,
-                                   RunLog& log) {
-    log.Add("The path of Tilo holds \"%\", which the shell's ways may read as a variable: starting it by "
-            "CreateProcess, the path as it stands");
-    platform.files.SetCurrentDirectory(folder);
-    const ProcessHandle process = platform.processes.StartProcess(
-        host, "\"" + host + "\"", 0, static_cast<std::uint16_t>(kSwShowNormal), PipeHandle{});
-    if (!process) {
-        log.Add("Tilo not started: CreateProcess failed for " + host);
-        return HostStartWay::NotStarted;
+// As the user logged on to `session`, on that user's desktop, or not at all.
+HostStartWay StartAsUserOf(Platform& platform, std::uint32_t session, const char* whose, HostStartWay way,
+                           const std::string& host, const std::string& folder, RunLog& log) {
+    std::string line = "\"";
+    line += host;
+    line += '"';
+    const std::uint32_t error =
+        platform.session.StartAsSessionUser(session, host, line, folder, kInteractiveDesktop, kSwShowNormal);
+    line = error != 0 ? "Tilo not started: no user of " : "Tilo started in ";
+    line += whose;
+    line += ' ';
+    AppendDigits(line, session, 10);
+    if (error != 0) {
+        line += " could start it (";
+        AppendWindowsError(line, platform.system, error);
+        line += ')';
+        way = HostStartWay::NotStarted;
+    } else {
+        line += " as the user logged on there";
     }
-    platform.processes.CloseProcess(process);
-    log.Add("Tilo started directly: " + host);
+    log.Add(line);
+    return way;
+}
+
+// Through the shell where the updater is elevated, else directly.
+HostStartWay StartAsDesktopUser(Platform& platform, const std::string& host, const std::string& folder, RunLog& log) {
+    if (host.find('%') != std::string::npos) {
+        // ShellExecute, the desktop shell's and ShellExecuteA alike, may read %NAME% in a path as a variable
+        // (Wine's does): a folder named so, which some installers leave behind, would start another program.
+        // CreateProcess takes the path as it stands; run elevated, it gives Tilo the updater's token, as the start
+        // without a shell always did.
+        log.Add("The path of Tilo holds \"%\", which the shell's ways may read as a variable: starting it by "
+                "CreateProcess, the path as it stands");
+        platform.files.SetCurrentDirectory(folder);
+        std::string line = "\"";
+        line += host;
+        line += '"';
+        const ProcessHandle process =
+            platform.processes.StartProcess(host, line, 0, static_cast<std::uint16_t>(kSwShowNormal), PipeHandle{});
+        if (!process) {
+            line = "Tilo not started: CreateProcess failed for ";
+            line += host;
+            log.Add(line);
+            return HostStartWay::NotStarted;
+        }
+        platform.processes.CloseProcess(process);
+    } else {
+        if (platform.session.TokenIsElevated()) {
+            const ShellStartResult shell =
+                platform.processes.ShellExecuteThroughShell(host, "", folder, kSwShowNormal, kShellWaitMs);
+            // S_FALSE too: the shell took the request, and a second start would open Tilo twice.
+            if (shell.step == ShellStep::ShellExecute && shell.result >= 0) {
+                std::string line = "Tilo started through the desktop shell, as the desktop user: ";
+                line += host;
+                AppendResult(line, shell.result);
+                log.Add(line);
+                return HostStartWay::ThroughShell;
+            }
+            if (shell.step == ShellStep::Timeout) {
+                // The shell may still act on the request: starting Tilo another way could start it twice.
+                std::string line = "Tilo not started: the desktop shell did not answer within ";
+                AppendDigits(line, kShellWaitMs, 10);
+                line += " ms";
+                log.Add(line);
+                return HostStartWay::NotStarted;
+            }
+            std::string line = "The desktop shell cannot start Tilo: ";
+            line += StepName(shell.step);
+            AppendResult(line, shell.result);
+            line += "; starting it directly";
+            log.Add(line);
+        }
+        platform.files.SetCurrentDirectory(folder);
+        const std::intptr_t result = platform.processes.ShellExecute("open", host, "", "", kSwShowNormal);
+        // ShellExecuteA reports success as a value above 32.
+        if (result <= 32) {
+            std::string line = "Tilo not started: ShellExecuteA failed with ";
+            AppendShellExecuteError(line, platform.system, result);
+            log.Add(line);
+            return HostStartWay::NotStarted;
+        }
+    }
+    std::string line = "Tilo started directly: ";
+    line += host;
+    log.Add(line);
     return HostStartWay::Directly;
 }
 
@@ -115,49 +141,32 @@ HostStartWay StartByPathAsItStands(Platform& platform, const std::string& host, 
 
 HostStartWay StartHostAsUser(Platform& platform, const SharedState& state, WindowStation& station, RunLog& log) {
     const std::string host = state.HostFolder + state.HostName + ".exe";
+    // Where nobody sees this session, as the console's user; with a service account's token, as the user of the
+    // updater's own session (that token on a user's desktop is a way into the account); else as the desktop user.
+    std::uint32_t session = kNoSession;
+    const char* whose = "session";
+    HostStartWay way = HostStartWay::InOwnSession;
+    const char* noSession = "Tilo not started: the updater's session is unknown";
     if (!station.IsVisible()) {
         log.WriteToDefaultFile();  // nobody sees this session: the log is what an administrator reads
-        return StartInConsoleSession(platform, host, state.HostFolder, log);
-    }
-    if (const std::string account = platform.session.TokenUserSid(); IsServiceAccount(account))
-        return StartInOwnSession(platform, account, host, state.HostFolder, log);
-    if (host.find('%') != std::string::npos) return StartByPathAsItStands(platform, host, state.HostFolder, log);
-    if (platform.session.TokenIsElevated()) {
-        const ShellStartResult shell =
-            platform.processes.ShellExecuteThroughShell(host, "", state.HostFolder, kSwShowNormal, kShellWaitMs);
-        // S_FALSE too: the shell took the request, and a second start would open Tilo twice.
-        if (shell.step == ShellStep::ShellExecute && shell.result >= 0) {
-            std::string line = "Tilo started through the desktop shell, as the desktop user: ";
-            line += host;
-            AppendResult(line, shell.result);
-            log.Add(line);
-            return HostStartWay::ThroughShell;
-        }
-        if (shell.step == ShellStep::Timeout) {
-            // The shell may still act on the request: starting Tilo another way could start it twice.
-            std::string line = "Tilo not started: the desktop shell did not answer within ";
-            AppendDigits(line, kShellWaitMs, 10);
-            line += " ms";
-            log.Add(line);
-            return HostStartWay::NotStarted;
-        }
-        std::string line = "The desktop shell cannot start Tilo: ";
-        line += StepName(shell.step);
-        AppendResult(line, shell.result);
-        line += "; starting it directly";
+        session = platform.session.ActiveConsoleSessionId();
+        whose = "console session";
+        way = HostStartWay::InConsoleSession;
+        noSession = "Tilo not started: no session is attached to the console";
+    } else if (const std::string account = platform.session.TokenUserSid(); IsServiceAccount(account)) {
+        std::string line = "The updater runs as ";
+        line += account;
+        line += ": Tilo is started only as the user of its session";
         log.Add(line);
+        session = platform.session.ProcessSessionId();
+    } else {
+        return StartAsDesktopUser(platform, host, state.HostFolder, log);
     }
-    platform.files.SetCurrentDirectory(state.HostFolder);
-    const std::intptr_t result = platform.processes.ShellExecute("open", host, "", "", kSwShowNormal);
-    // ShellExecuteA reports success as a value above 32.
-    if (result > 32) {
-        log.Add("Tilo started directly: " + host);
-        return HostStartWay::Directly;
+    if (session == kNoSession) {
+        log.Add(noSession);
+        return HostStartWay::NotStarted;
     }
-    std::string line = "Tilo not started: ShellExecuteA failed with ";
-    AppendShellExecuteError(line, platform.system, result);
-    log.Add(line);
-    return HostStartWay::NotStarted;
+    return StartAsUserOf(platform, session, whose, way, host, state.HostFolder, log);
 }
 
 }  // namespace tilo
