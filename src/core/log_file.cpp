@@ -94,16 +94,12 @@ std::string LogPathBeside(const std::string& path, const LocalTime& time, std::u
     if (dot == std::string::npos || dot < nameStart) dot = path.size();
     std::string beside = path.substr(0, dot);
     // "-20261212-090507-4711": a dash before the date, the time and the process id.
-    const struct {
-        std::uint32_t value;
-        std::size_t width;
-        bool dashBefore;
-    } fields[] = {{time.year, 4, true},    {time.month, 2, false},  {time.day, 2, false}, {time.hour, 2, true},
-                  {time.minute, 2, false}, {time.second, 2, false}, {processId, 1, true}};
-    for (const auto& field : fields) {
-        if (field.dashBefore) beside += '-';
-        AppendDigits(beside, field.value, 10, field.width);
+    for (std::size_t i = 0; i < 6; ++i) {
+        if (i % 3 == 0) beside += '-';
+        AppendDigits(beside, time.*kLocalTimeFields[i], 10, i == 0 ? 4 : 2);
     }
+    beside += '-';
+    AppendDigits(beside, processId, 10);
     beside.append(path, dot);
     return beside;
 }

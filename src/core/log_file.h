@@ -38,6 +38,12 @@ struct OpenedLogFile {
 
 OpenedLogFile OpenLogFile(Platform& platform, const std::string& path);
 
+// The fields of a local time from the year down to the millisecond, for the stamps of the log's lines and the
+// name of a file beside the log.
+inline constexpr std::uint16_t LocalTime::*kLocalTimeFields[] = {
+    &LocalTime::year, &LocalTime::month, &LocalTime::day, &LocalTime::hour, &LocalTime::minute, &LocalTime::second,
+    &LocalTime::milliseconds};
+
 // "C:\Temp\tilo-update-20261212-090507-4711.log" for "C:\Temp\tilo-update.log" at that time in process 4711.
 std::string LogPathBeside(const std::string& path, const LocalTime& time, std::uint32_t processId);
 

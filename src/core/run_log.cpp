@@ -12,14 +12,11 @@ constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
 // "2026-12-12 09:05:07.042 [4711] ": the local time to the millisecond and the process id.
 std::string Stamp(SystemQueries& system) {
     const LocalTime now = system.Now();
-    static constexpr std::uint16_t LocalTime::*kFields[] = {&LocalTime::year,   &LocalTime::month,  &LocalTime::day,
-                                                             &LocalTime::hour,   &LocalTime::minute, &LocalTime::second,
-                                                             &LocalTime::milliseconds};
     // Each field's width in digits and the character after it.
     static constexpr char kLayout[] = "4-2-2 2:2:2.3 ";
     std::string stamp;
-    for (std::size_t i = 0; i < std::size(kFields); ++i) {
-        AppendDigits(stamp, now.*kFields[i], 10, static_cast<std::size_t>(kLayout[2 * i] - '0'));
+    for (std::size_t i = 0; i < std::size(kLocalTimeFields); ++i) {
+        AppendDigits(stamp, now.*kLocalTimeFields[i], 10, static_cast<std::size_t>(kLayout[2 * i] - '0'));
         stamp += kLayout[2 * i + 1];
     }
     stamp += '[';
@@ -82,14 +79,13 @@ bool RunLog::WriteTo(const std::string& path) {
     // A file that failed fails again: it is not tried twice.
     if (chosen_ && path == choice_.named) return false;
     chosen_ = true;
-    if (path.empty()) {
-        choice_ = LogFileChoice{};  // named: the empty path
-        return false;
-    }
-    OpenedLogFile opened = OpenLogFile(platform_, path);
+    // An empty path opens nothing: the choice then names the empty path and no file.
+    OpenedLogFile opened = path.empty() ? OpenedLogFile{} : OpenLogFile(platform_, path);
     choice_ = std::move(opened.choice);
     if (choice_.refusal != LogFileRefusal::None) {
-        std::string refused = "The log file \"" + path + "\" is not written: ";
+        std::string refused = "The log file \"";
+        refused += path;
+        refused += "\" is not written: ";
         refused += choice_.why;
         if (!choice_.written.empty()) {
             refused += "; the log goes to \"";
