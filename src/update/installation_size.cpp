@@ -32,15 +32,21 @@ std::optional<std::uint32_t> FolderSizeKb(Platform& platform, const std::string&
     if (folder.empty() || !platform.files.DirectoryExists(folder)) return std::nullopt;
     std::uint64_t bytes = 0;
     // Folders are walked in the order they are found; the list only grows.
-    std::vector<std::string> folders = {folder};
+    std::vector<std::string> folders;
+    folders.push_back(folder);
     for (std::size_t next = 0; next < folders.size(); ++next) {
-        std::string current = folders[next];
-        AddTrailingBackslash(current);
-        for (const DirectoryEntry& entry : platform.files.List(current + "*.*")) {
-            if (!(entry.attributes & kFileAttributeDirectory))
+        std::string path = folders[next];
+        AddTrailingBackslash(path);
+        const std::size_t folderLength = path.size();
+        path += "*.*";
+        for (const DirectoryEntry& entry : platform.files.List(path)) {
+            if (!(entry.attributes & kFileAttributeDirectory)) {
                 bytes += entry.size;
-            else if (entry.name != "." && entry.name != ".." && !(entry.attributes & kFileAttributeReparsePoint))
-                folders.push_back(current + entry.name);
+            } else if (entry.name != "." && entry.name != ".." && !(entry.attributes & kFileAttributeReparsePoint)) {
+                path.resize(folderLength);
+                path += entry.name;
+                folders.push_back(path);
+            }
         }
     }
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes >> 10, 0xFFFFFFFFu));
