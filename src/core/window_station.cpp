@@ -34,11 +34,15 @@ bool WindowStation::CheckAtStart() {
     // Only WinSta0 can ever be shown to a user.
     const auto backslash = desktop.find('\\');
     const std::string station = desktop.substr(0, backslash);
-    if (backslash != std::string::npos && LowerAscii(station) != "winsta0")
-        Settle(false, "the window station \"" + station + "\" is not the interactive one");
-    // Before Windows Vista, session 0 is the console's own session.
-    else if (session == 0 && MajorVersion(platform_.system) >= 6)
+    if (backslash != std::string::npos && LowerAscii(station) != "winsta0") {
+        line = "the window station \"";
+        line += station;
+        line += "\" is not the interactive one";
+        Settle(false, line);
+    } else if (session == 0 && MajorVersion(platform_.system) >= 6) {
+        // Before Windows Vista, session 0 is the console's own session.
         Settle(false, "session 0 is never interactive");
+    }
     return visible_.value_or(true);
 }
 

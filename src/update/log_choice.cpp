@@ -42,7 +42,9 @@ void ChooseLogFile(Platform& platform, RunLog& log, const CommandLine& commandLi
     }
     const std::string fallback = DefaultLogPath(platform.processes);
     const std::string& path = commandLine.logPath->empty() ? fallback : *commandLine.logPath;
-    std::string line = "The log file \"" + path + "\" ";
+    std::string line = "The log file \"";
+    line += path;
+    line += "\" ";
     if (const std::string_view why = WhyNotALogFile(path); !why.empty()) {
         line += "is not written: ";
         line += why;
@@ -56,7 +58,10 @@ void ChooseLogFile(Platform& platform, RunLog& log, const CommandLine& commandLi
         log.Add(line);
     }
     if (path == fallback) return;
-    log.Add("The log goes to the default file \"" + fallback + "\" instead");
+    line = "The log goes to the default file \"";
+    line += fallback;
+    line += "\" instead";
+    log.Add(line);
     log.WriteTo(fallback);
 }
 
