@@ -74,6 +74,8 @@ void RunLog::Add(const std::string& text, std::uint32_t codePage) {
     if (file_) Append(lines_.back());
 }
 
+void RunLog::Add(const char* text) { Add(std::string(text)); }
+
 bool RunLog::WriteTo(const std::string& path) {
     if (file_) return true;
     // A file that failed fails again: it is not tried twice.

@@ -20,6 +20,8 @@ public:
 
     // One event; `text` is in `codePage` (CP_ACP by default) and may span lines, which are joined with " | ".
     void Add(const std::string& text, std::uint32_t codePage = kCpAcp);
+    // A fixed text in ASCII: its string is made here once, not at each of the many callers.
+    void Add(const char* text);
     // Appends every line so far to the file at `path` and each later line as it comes. Once a file takes the
     // lines, later choices change nothing; after one that took none, the next choice is tried (the fallback to
     // the default file), the same path not twice. A file that OpenLogFile refuses gives way to a new one beside
