@@ -40,9 +40,10 @@ void MoveToWow6432Node(std::string& path) {
 
 }  // namespace
 
-bool ReadIfPresent(RegistryObject& registry, const std::string& name, std::string& value) {
-    if (!registry.ValueExists(name)) return false;
-    value = registry.ReadString(name);
+bool ReadIfPresent(RegistryObject& registry, const char* name, std::string& value) {
+    const std::string valueName = name;  // one string for both calls, not one at each caller
+    if (!registry.ValueExists(valueName)) return false;
+    value = registry.ReadString(valueName);
     return true;
 }
 

@@ -9,7 +9,7 @@ namespace tilo {
 
 // Reads a string value of the registry object's open key into `value` when it exists; raises RegistryError for a
 // value of another type. False, and `value` unchanged, when there is no such value.
-bool ReadIfPresent(RegistryObject& registry, const std::string& name, std::string& value);
+bool ReadIfPresent(RegistryObject& registry, const char* name, std::string& value);
 
 // The folder of an UninstallString. A value that begins with a double quote gives the folder of the quoted path
 // (what follows the closing quote is ignored); any other is cut at the last backslash before its last character.
