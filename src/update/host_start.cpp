@@ -96,9 +96,10 @@ HostStartWay StartAsDesktopUser(Platform& platform, const std::string& host, con
         }
         platform.processes.CloseProcess(process);
     } else {
+        const std::string none;  // no parameters, and for ShellExecuteA no folder: the current one is set
         if (platform.session.TokenIsElevated()) {
             const ShellStartResult shell =
-                platform.processes.ShellExecuteThroughShell(host, "", folder, kSwShowNormal, kShellWaitMs);
+                platform.processes.ShellExecuteThroughShell(host, none, folder, kSwShowNormal, kShellWaitMs);
             // S_FALSE too: the shell took the request, and a second start would open Tilo twice.
             if (shell.step == ShellStep::ShellExecute && shell.result >= 0) {
                 std::string line = "Tilo started through the desktop shell, as the desktop user: ";
@@ -122,7 +123,7 @@ HostStartWay StartAsDesktopUser(Platform& platform, const std::string& host, con
             log.Add(line);
         }
         platform.files.SetCurrentDirectory(folder);
-        const std::intptr_t result = platform.processes.ShellExecute("open", host, "", "", kSwShowNormal);
+        const std::intptr_t result = platform.processes.ShellExecute("open", host, none, none, kSwShowNormal);
         // ShellExecuteA reports success as a value above 32.
         if (result <= 32) {
             std::string line = "Tilo not started: ShellExecuteA failed with ";
