@@ -74,33 +74,31 @@ void AppendWithError(std::string& problem, const char* what, std::uint32_t error
 }
 
 // Why the value's bytes are no list that a rewrite keeps as it was; nullptr when they are one, its entries then
-// in `entries`.
+// in `entries` (after a failure, `entries` holds what was read up to it). Each entry is read in place, the last one
+// of `entries`, from its source's first unit to its target's NUL.
 const char* ReadList(std::uint32_t type, const std::string& bytes, std::vector<PendingRename>& entries) {
     if (type != kRegMultiSz) return "is not of type REG_MULTI_SZ";
     if (bytes.size() % 2 != 0) return "has an odd number of bytes";
-    PendingRename entry;
-    bool inTarget = false;  // the source of `entry` is complete
+    bool reading = false;   // the last entry has a source and is not complete
+    bool inTarget = false;  // its source is complete
     bool ended = false;
     for (std::size_t i = 0; i < bytes.size(); i += 2) {
         const std::uint32_t unit = UnitAt(bytes, i);
-        std::string& current = inTarget ? entry.target : entry.source;
         if (ended) {
             if (unit != 0) return "holds data after the end of its list";
         } else if (unit != 0) {
-            current.append(bytes, i, 2);
+            if (!reading) entries.emplace_back();
+            reading = true;
+            (inTarget ? entries.back().target : entries.back().source).append(bytes, i, 2);
         } else if (!inTarget) {
-            inTarget = !current.empty();
+            inTarget = reading;
             ended = !inTarget;  // an empty source ends the list
         } else {
-            entries.push_back(std::move(entry));
-            entry.source.clear();
-            entry.target.clear();
-            inTarget = false;
+            reading = inTarget = false;
         }
     }
-    if (!(inTarget ? entry.target : entry.source).empty()) return "ends inside a string";
-    if (inTarget) return "names a file without its target";
-    return nullptr;
+    if (!reading) return nullptr;
+    return inTarget && entries.back().target.empty() ? "names a file without its target" : "ends inside a string";
 }
 
 // For each entry, the name (lower case) of our temporary file that it puts over `targetPath`; empty for every
