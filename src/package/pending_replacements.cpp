@@ -106,9 +106,10 @@ const char* ReadList(std::uint32_t type, const std::string& bytes, std::vector<P
 std::vector<std::string> OurNames(Platform& platform, const std::vector<PendingRename>& entries,
                                   const std::string& targetPath, std::string_view keepName = {}) {
     std::vector<std::string> ours(entries.size());
-    const std::string target = Normalized(platform.system.ToUtf8(targetPath, kCpAcp));
-    if (target.empty()) return ours;
-    const std::string named = "\\??\\" + target;  // the target as the value names it
+    constexpr std::string_view kNtPrefix = "\\??\\";
+    std::string named(kNtPrefix);  // the target as the value names it
+    named += Normalized(platform.system.ToUtf8(targetPath, kCpAcp));
+    if (named.size() == kNtPrefix.size()) return ours;  // no target
     const std::size_t nameStart = named.rfind('\\') + 1;
     const std::string_view targetName = std::string_view(named).substr(nameStart);
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -160,9 +161,12 @@ Cancellation CancelOurs(Platform& platform, std::vector<PendingRename>& entries,
     else
         result.cancelled = cancelled;
     // Even where the entry stays, a restart without its file has nothing to put over the package.
+    std::string path = FolderOf(targetPath);
+    const std::size_t folderLength = path.size();
     for (const std::string& name : ours) {
         if (name.empty()) continue;
-        const std::string path = FolderOf(targetPath) + name;
+        path.resize(folderLength);
+        path += name;
         if (!platform.files.Delete(path) && platform.files.LastError() != kErrorFileNotFound) {
             if (!result.problem.empty()) result.problem += "; ";
             result.problem += path;
