@@ -85,8 +85,7 @@ bool RunLog::WriteTo(const std::string& path) {
     OpenedLogFile opened = path.empty() ? OpenedLogFile{} : OpenLogFile(platform_, path);
     choice_ = std::move(opened.choice);
     if (choice_.refusal != LogFileRefusal::None) {
-        std::string refused = "The log file \"";
-        refused += path;
+        std::string refused = "The log file \"" + path;
         refused += "\" is not written: ";
         refused += choice_.why;
         if (!choice_.written.empty()) {

@@ -52,8 +52,7 @@ void AppendShellExecuteError(std::string& line, SystemQueries& system, std::intp
 // As the user logged on to `session`, on that user's desktop, or not at all.
 HostStartWay StartAsUserOf(Platform& platform, std::uint32_t session, const char* whose, HostStartWay way,
                            const std::string& host, const std::string& folder, RunLog& log) {
-    std::string line = "\"";
-    line += host;
+    std::string line = "\"" + host;
     line += '"';
     const std::uint32_t error =
         platform.session.StartAsSessionUser(session, host, line, folder, kInteractiveDesktop, kSwShowNormal);
@@ -83,8 +82,7 @@ HostStartWay StartAsDesktopUser(Platform& platform, const std::string& host, con
         log.Add("The path of Tilo holds \"%\", which the shell's ways may read as a variable: starting it by "
                 "CreateProcess, the path as it stands");
         platform.files.SetCurrentDirectory(folder);
-        std::string line = "\"";
-        line += host;
+        std::string line = "\"" + host;
         line += '"';
         const ProcessHandle process =
             platform.processes.StartProcess(host, line, 0, static_cast<std::uint16_t>(kSwShowNormal), PipeHandle{});
@@ -102,8 +100,7 @@ HostStartWay StartAsDesktopUser(Platform& platform, const std::string& host, con
                 platform.processes.ShellExecuteThroughShell(host, none, folder, kSwShowNormal, kShellWaitMs);
             // S_FALSE too: the shell took the request, and a second start would open Tilo twice.
             if (shell.step == ShellStep::ShellExecute && shell.result >= 0) {
-                std::string line = "Tilo started through the desktop shell, as the desktop user: ";
-                line += host;
+                std::string line = "Tilo started through the desktop shell, as the desktop user: " + host;
                 AppendResult(line, shell.result);
                 log.Add(line);
                 return HostStartWay::ThroughShell;
@@ -132,8 +129,7 @@ HostStartWay StartAsDesktopUser(Platform& platform, const std::string& host, con
             return HostStartWay::NotStarted;
         }
     }
-    std::string line = "Tilo started directly: ";
-    line += host;
+    std::string line = "Tilo started directly: " + host;
     log.Add(line);
     return HostStartWay::Directly;
 }
@@ -155,8 +151,7 @@ HostStartWay StartHostAsUser(Platform& platform, const SharedState& state, Windo
         way = HostStartWay::InConsoleSession;
         noSession = "Tilo not started: no session is attached to the console";
     } else if (const std::string account = platform.session.TokenUserSid(); IsServiceAccount(account)) {
-        std::string line = "The updater runs as ";
-        line += account;
+        std::string line = "The updater runs as " + account;
         line += ": Tilo is started only as the user of its session";
         log.Add(line);
         session = platform.session.ProcessSessionId();

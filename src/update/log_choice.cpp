@@ -42,8 +42,7 @@ void ChooseLogFile(Platform& platform, RunLog& log, const CommandLine& commandLi
     }
     const std::string fallback = DefaultLogPath(platform.processes);
     const std::string& path = commandLine.logPath->empty() ? fallback : *commandLine.logPath;
-    std::string line = "The log file \"";
-    line += path;
+    std::string line = "The log file \"" + path;
     line += "\" ";
     if (const std::string_view why = WhyNotALogFile(path); !why.empty()) {
         line += "is not written: ";

@@ -42,8 +42,7 @@ std::string RunSummary(const SharedState& state, const CommandLine& commandLine,
 // The run's first lines after the command line: on which Windows, how the run goes, where its log goes.
 void StartLog(Platform& platform, RunLog& log, WindowStation& station, const std::string& windows,
               const SharedState& state, const CommandLine& commandLine) {
-    std::string line = "Windows: ";
-    line += windows;
+    std::string line = "Windows: " + windows;
     line += platform.session.TokenIsElevated() ? "; token elevated: yes" : "; token elevated: no";
     log.Add(line);
     ChooseLogFile(platform, log, commandLine);
@@ -79,8 +78,7 @@ int RunLogged(Platform& platform, RunLog& log, WindowStation& station, const Com
         english = "An unexpected error occurred.";
         russian = "Произошла непредвиденная ошибка.";
     }
-    std::string line = "Stopped by an unexpected error: ";
-    line += english;
+    std::string line = "Stopped by an unexpected error: " + english;
     line += detail;
     log.Add(line);
     state.SharedRegistry->CloseKey();

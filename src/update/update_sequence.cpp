@@ -85,8 +85,7 @@ private:
     }
 
     void LogDiscovery() {
-        std::string line = "Host folder ";
-        line += state_.HostFolder;
+        std::string line = "Host folder " + state_.HostFolder;
         if (state_.HostFolderFrom == HostFolderOrigin::UninstallEntry) {
             line += " from the uninstall entry ";
             AppendEntryName(line);
@@ -131,8 +130,7 @@ private:
         if (ReadIfPresent(*state_.SharedRegistry, "TheLastRunFolder", state_.HostFolder)) {
             AddTrailingBackslash(state_.HostFolder);
             state_.HostFolderFrom = HostFolderOrigin::LastRunFolder;
-            std::string line = "Host folder ";
-            line += state_.HostFolder;
+            std::string line = "Host folder " + state_.HostFolder;
             line += " from \"TheLastRunFolder\"";
             log_.Add(line);
         }
@@ -220,8 +218,7 @@ private:
             if (!file) platform_.system.Sleep(kInUsePauseMs);
         }
         if (!file) {
-            std::string line = "The installed package ";
-            line += installed;
+            std::string line = "The installed package " + installed;
             line += " stayed in use; its version cannot be read";
             log_.Add(line);
             LogPackageHolders(platform_, installed, state_.HostFolder + "tilo.exe", log_);
@@ -242,8 +239,7 @@ private:
     std::string InstalledPackage() {
         std::string installed = state_.HostFolder + state_.PackageFileName;
         if (platform_.files.FileExists(installed)) return installed;
-        std::string line = "No installed package ";
-        line += installed;
+        std::string line = "No installed package " + installed;
         line += "; carried version ";
         line += state_.PackageVersionText;
         log_.Add(line);
@@ -296,8 +292,7 @@ private:
         const InstallResult result = InstallEmbeddedFile(
             platform_, state_, stem, type, target, whenHeld, [&](int attempt, std::uint32_t error) {
                 if (attempt != 1) return;
-                std::string line = "Package in use: ";
-                line += target;
+                std::string line = "Package in use: " + target;
                 line += ", Windows error ";
                 AppendDigits(line, error, 10);
                 line += "; trying again, at most ";
@@ -351,8 +346,7 @@ private:
     void CancelPendingReplacementsOf(const std::string& target) {
         const Cancellation cancellation = CancelPendingReplacements(platform_, target);
         if (cancellation.cancelled > 0) {
-            std::string line = "Pending replacement of ";
-            line += target;
+            std::string line = "Pending replacement of " + target;
             line += " cancelled (";
             AppendDecimal(line, cancellation.cancelled);
             line += "), its file deleted";
@@ -363,8 +357,7 @@ private:
 
     void LogPendingProblem(const std::string& target, const std::string& problem) {
         if (problem.empty()) return;
-        std::string line = "Pending replacements of ";
-        line += target;
+        std::string line = "Pending replacements of " + target;
         line += ": ";
         line += problem;
         log_.Add(line);
@@ -375,8 +368,7 @@ private:
     UpdateOutcome FinishAtRestart(const std::string& beside, const std::string& target) {
         const RestartReplacement replacement = ReplaceAtRestart(platform_, beside, target);
         if (!replacement.scheduled) {
-            std::string line = "No replacement at the next restart: ";
-            line += replacement.problem;
+            std::string line = "No replacement at the next restart: " + replacement.problem;
             line += "; ";
             line += beside;
             if (platform_.files.Delete(beside)) {
@@ -389,8 +381,7 @@ private:
             ShowInstallError(platform_, state_, target);
             return UpdateOutcome::PackageLocked;
         }
-        std::string line = "Package written beside the held one: ";
-        line += beside;
+        std::string line = "Package written beside the held one: " + beside;
         line += " replaces ";
         line += target;
         line += " at the next restart; a restart completes the update";
