@@ -94,8 +94,7 @@ int RunProgramEntry(Platform& platform) {
     RunLog log(platform);
     const auto arguments = platform.system.CommandLineArguments();
     const CommandLine commandLine = ParseCommandLine(arguments);
-    std::string first = "tilo-update.exe ";
-    first += OwnVersion(platform.image);
+    std::string first = "tilo-update.exe " + OwnVersion(platform.image);
     first += ", command line: ";
     first += QuotedArguments(arguments);
     log.Add(first);
