@@ -79,8 +79,7 @@ bool DiscoverHost(Platform& platform, SharedState& state) {
 
     // The native entry, else its 32-bit twin. A value with no folder to cut (empty, a bare file name) keeps the
     // default folder, but the entry is still the one that the size record goes to.
-    std::string entryPath = state.UninstallKeyPath;
-    entryPath += state.HostName;
+    std::string entryPath = state.UninstallKeyPath + state.HostName;
     for (int view = 0; view < 2; ++view) {
         if (view == 1) MoveToWow6432Node(entryPath);
         std::string value;

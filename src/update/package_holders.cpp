@@ -13,15 +13,13 @@ void LogPackageHolders(Platform& platform, const std::string& packagePath, const
     const std::string subject = "Holders of " + packagePath + ": ";
     if (error == kErrorProcNotFound) return log.Add(subject + "no Restart Manager on this Windows");
     if (error != 0) {
-        std::string line = subject;
-        line += "the Restart Manager failed, ";
+        std::string line = subject + "the Restart Manager failed, ";
         AppendWindowsError(line, platform.system, error);
         return log.Add(line);
     }
     if (holders.empty()) return log.Add(subject + "the Restart Manager names none");
     for (const FileHolder& holder : holders) {
-        std::string line = subject;
-        line += "process ";
+        std::string line = subject + "process ";
         AppendDigits(line, holder.processId, 10);
         line += " \"";
         line += holder.applicationName;

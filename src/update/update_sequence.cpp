@@ -281,8 +281,7 @@ private:
         if (const auto extension = stem.find(packageExtension_); extension != std::string::npos)
             state_.PackageFileName.resize(extension);
         const std::string type = packageExtension_.empty() ? std::string() : packageExtension_.substr(1);
-        std::string target = state_.HostFolder;
-        target += stem;
+        std::string target = state_.HostFolder + stem;
         target += '.';
         target += type;
         // Nobody answers a box in a silent run: a package that stays held is finished at the next restart.
