@@ -35,7 +35,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             LowerAscii(argument.substr(1, separator == std::string::npos ? separator : separator - 1));
         const bool hasValue = separator != std::string::npos;
         if (name == "log")
-            line.logPath = hasValue ? Unquoted(std::string_view(argument).substr(separator + 1)) : std::string_view();
+            line.logPath.emplace(hasValue ? Unquoted(std::string_view(argument).substr(separator + 1))
+                                          : std::string_view());
         else if (name == "quiet" && !hasValue)
             line.quiet = true;
         else if ((name == "?" || name == "help") && !hasValue)
