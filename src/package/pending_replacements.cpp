@@ -157,7 +157,8 @@ Cancellation CancelOurs(Platform& platform, std::vector<PendingRename>& entries,
     const int cancelled = static_cast<int>(entries.size() - kept);
     entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
     if (const long status = WriteEntries(platform, entries))
-        AppendWithError(result.problem, "PendingFileRenameOperations cannot be written", static_cast<std::uint32_t>(status));
+        AppendWithError(result.problem, "PendingFileRenameOperations cannot be written",
+                        static_cast<std::uint32_t>(status));
     else
         result.cancelled = cancelled;
     // Even where the entry stays, a restart without its file has nothing to put over the package.
@@ -183,7 +184,8 @@ PendingRenames ParsePendingRenames(long status, std::uint32_t type, const std::s
     if (status == kErrorFileNotFound) {
         result.usable = true;
     } else if (status != kErrorSuccess) {
-        AppendWithError(result.problem, "PendingFileRenameOperations cannot be read", static_cast<std::uint32_t>(status));
+        AppendWithError(result.problem, "PendingFileRenameOperations cannot be read",
+                        static_cast<std::uint32_t>(status));
     } else if (const char* why = ReadList(type, bytes, result.entries)) {
         result.entries.clear();  // what was left alone is not to be rewritten
         result.problem = "PendingFileRenameOperations ";

@@ -29,7 +29,8 @@ public:
         UseLastRunFolder();
         if (!HostIsInstalled()) return UpdateOutcome::Refused;
         if (!lang_.LoadLanguage()) return UpdateOutcome::Refused;
-        std::string language = "Language file " + lang_.LanguageFiles()[static_cast<std::size_t>(lang_.LanguageIndex())];
+        std::string language =
+            "Language file " + lang_.LanguageFiles()[static_cast<std::size_t>(lang_.LanguageIndex())];
         language += ", language id ";
         AppendDecimal(language, lang_.LanguageId());
         log_.Add(language);
