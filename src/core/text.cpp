@@ -7,6 +7,13 @@ std::string LowerAscii(std::string text) {
     return text;
 }
 
+bool EqualLowered(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (LowerAsciiChar(a[i]) != LowerAsciiChar(b[i])) return false;
+    return true;
+}
+
 void AppendDigits(std::string& text, std::uint32_t value, std::uint32_t base, std::size_t width) {
     char reversed[32];  // a 32-bit number has at most 32 digits, in base 2
     std::size_t count = 0;

@@ -2,12 +2,15 @@
 // Small text rules that every part of the updater shares.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tilo {
 
 // Lowers A to Z only; every other byte stays.
 constexpr char LowerAsciiChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string LowerAscii(std::string text);
+// Equal but for the case of the letters A to Z, without a lowered copy of either.
+bool EqualLowered(std::string_view a, std::string_view b);
 
 // The number in decimal (base 10) or upper-case hexadecimal (base 16), padded with zeros to `width` digits; the
 // program carries no printf.

@@ -34,7 +34,7 @@ bool WindowStation::CheckAtStart() {
     // Only WinSta0 can ever be shown to a user.
     const auto backslash = desktop.find('\\');
     const std::string station = desktop.substr(0, backslash);
-    if (backslash != std::string::npos && LowerAscii(station) != "winsta0") {
+    if (backslash != std::string::npos && !EqualLowered(station, "winsta0")) {
         line = "the window station \"";
         line += station;
         line += "\" is not the interactive one";

@@ -19,12 +19,6 @@ struct PathParts {
     std::string name;
 };
 
-// Equal texts of one length, but for the case of the letters A to Z.
-bool SameLetters(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return LowerAsciiChar(x) == LowerAsciiChar(y); });
-}
-
 PathParts SplitPath(const std::string& path) {
     const auto slash = path.rfind('\\');
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
@@ -37,9 +31,10 @@ std::string RunLetters(PseudoRandom& random) {
     return letters;
 }
 
+// `names` are in lower case already.
 bool Holds(const std::vector<std::string>& names, const std::string& name) {
     for (const std::string& held : names)
-        if (held == name) return true;
+        if (EqualLowered(held, name)) return true;
     return false;
 }
 
@@ -53,7 +48,7 @@ void RemoveStaleTemporaryFiles(Files& files, const PathParts& target, const std:
     pattern.append("~").append(target.name).append("*.tmp");
     for (const DirectoryEntry& entry : files.List(pattern)) {
         if ((entry.attributes & kFileAttributeDirectory) || !IsTemporaryFileOf(entry.name, target.name)) continue;
-        if (Holds(pending, LowerAscii(entry.name))) continue;
+        if (Holds(pending, entry.name)) continue;
         const OwnedFile stale(files, files.Open(target.folder + entry.name, kDelete, 0, kOpenExisting,
                                                 kFileFlagDeleteOnClose | kFileFlagOpenReparsePoint));
     }
@@ -189,8 +184,8 @@ bool IsTemporaryFileOf(std::string_view name, std::string_view targetName) {
     // "~" + the target's name, then ".tmp" or "." + the run's letters + ".tmp".
     const std::size_t stem = 1 + targetName.size();
     if (name.size() != stem + 4 && name.size() != stem + 1 + kRunLetters + 4) return false;
-    if (name[0] != '~' || !SameLetters(name.substr(1, targetName.size()), targetName) ||
-        !SameLetters(name.substr(name.size() - 4), ".tmp"))
+    if (name[0] != '~' || !EqualLowered(name.substr(1, targetName.size()), targetName) ||
+        !EqualLowered(name.substr(name.size() - 4), ".tmp"))
         return false;
     if (name.size() == stem + 4) return true;
     if (name[stem] != '.') return false;

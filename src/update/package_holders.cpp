@@ -28,7 +28,7 @@ void LogPackageHolders(Platform& platform, const std::string& packagePath, const
         line += ", ";
         if (holder.imagePath.empty())
             line += "its image file cannot be read";
-        else if (LowerAscii(holder.imagePath) == LowerAscii(hostExe))
+        else if (EqualLowered(holder.imagePath, hostExe))
             line += "Tilo of the host folder";
         else
             line += "not Tilo of the host folder: " + holder.imagePath;
