@@ -14,16 +14,8 @@ constexpr int kRunLetters = 8;
 constexpr int kTemporaryNameTries = 16;
 constexpr std::uint32_t kErrorResourceNameNotFound = 1814;
 
-struct PathParts {
-    std::string folder;  // with its trailing backslash, or empty
-    std::string name;
-};
-
-PathParts SplitPath(const std::string& path) {
-    const auto slash = path.rfind('\\');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    return {path.substr(0, nameStart), path.substr(nameStart)};
-}
+// Where the file's name begins in a path: after its last backslash, or at 0 when it has none.
+std::size_t NameStart(const std::string& path) { return path.rfind('\\') + 1; }
 
 std::string RunLetters(PseudoRandom& random) {
     std::string letters;
@@ -43,13 +35,19 @@ bool Holds(const std::vector<std::string>& names, const std::string& name) {
 // user may plant in a folder they can write, goes itself: it is opened as the link, never followed to a file
 // that the elevated updater would delete. A folder of that name is left alone (and cannot be opened as a file).
 // A file that a pending replacement names (`pending`, lower case) waits for the restart.
-void RemoveStaleTemporaryFiles(Files& files, const PathParts& target, const std::vector<std::string>& pending) {
-    std::string pattern = target.folder;
-    pattern.append("~").append(target.name).append("*.tmp");
-    for (const DirectoryEntry& entry : files.List(pattern)) {
-        if ((entry.attributes & kFileAttributeDirectory) || !IsTemporaryFileOf(entry.name, target.name)) continue;
+void RemoveStaleTemporaryFiles(Files& files, const std::string& targetPath, const std::vector<std::string>& pending) {
+    const std::size_t nameStart = NameStart(targetPath);
+    const std::string_view targetName = std::string_view(targetPath).substr(nameStart);
+    // The folder's "~NAME*.tmp", then each file found in the folder.
+    std::string path = targetPath;
+    path.insert(nameStart, 1, '~');
+    path += "*.tmp";
+    for (const DirectoryEntry& entry : files.List(path)) {
+        if ((entry.attributes & kFileAttributeDirectory) || !IsTemporaryFileOf(entry.name, targetName)) continue;
         if (Holds(pending, entry.name)) continue;
-        const OwnedFile stale(files, files.Open(target.folder + entry.name, kDelete, 0, kOpenExisting,
+        path.resize(nameStart);
+        path += entry.name;
+        const OwnedFile stale(files, files.Open(path, kDelete, 0, kOpenExisting,
                                                 kFileFlagDeleteOnClose | kFileFlagOpenReparsePoint));
     }
 }
@@ -149,7 +147,7 @@ InstallResult WriteAndReplace(Platform& platform, PseudoRandom& random, const st
     result.bytes = package.size;
     // Which of the files beside the target are stale only the pending replacements tell; unread, all stay.
     if (PendingRenames pending = ReadPendingRenames(platform); pending.usable)
-        RemoveStaleTemporaryFiles(files, SplitPath(targetPath), PendingTemporaryNames(platform, pending, targetPath));
+        RemoveStaleTemporaryFiles(files, targetPath, PendingTemporaryNames(platform, pending, targetPath));
     else
         result.pendingProblem = std::move(pending.problem);
 
@@ -200,9 +198,11 @@ void ShowInstallError(Platform& platform, const SharedState& state, const std::s
 }
 
 std::string TemporaryPathFor(const std::string& targetPath, const std::string& runLetters) {
-    const PathParts target = SplitPath(targetPath);
-    std::string path = target.folder;
-    path.append("~").append(target.name).append(".").append(runLetters).append(".tmp");
+    std::string path = targetPath;
+    path.insert(NameStart(targetPath), 1, '~');
+    path += '.';
+    path += runLetters;
+    path += ".tmp";
     return path;
 }
 
