@@ -222,14 +222,18 @@ private:
             line += " stayed in use; its version cannot be read";
             log_.Add(line);
             LogPackageHolders(platform_, installed, state_.HostFolder + "tilo.exe", log_);
-            lang_.ShowLocalizedError(lang_.FormatTextBlock("filecantopen", {installed}));
+            std::vector<std::string> arguments;
+            arguments.push_back(installed);
+            lang_.ShowLocalizedError(lang_.FormatTextBlock("filecantopen", arguments));
             return UpdateOutcome::PackageLocked;
         }
         const std::int32_t installedVersion = ReadInstalledVersion(file.get());
         file.reset();
         if (installedVersion > state_.PackageVersion) {
             const std::string caption = lang_.LookupText("soundquest");
-            const std::string text = lang_.FormatTextBlock("olderfilever", {state_.PackageFileName});
+            std::vector<std::string> arguments;
+            arguments.push_back(state_.PackageFileName);
+            const std::string text = lang_.FormatTextBlock("olderfilever", arguments);
             if (!Ask(text, caption)) return UpdateOutcome::Declined;
         }
         return std::nullopt;
