@@ -61,7 +61,8 @@ std::string NormalizedUtf8(const std::string& utf16) {
 std::string_view WithoutMark(std::string_view name) {
     std::size_t digits = name.size() > 1 && name[0] == '*' ? 1 : 0;
     while (digits > 0 && digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
-    return digits > 1 ? name.substr(digits) : name;
+    if (digits > 1) name.remove_prefix(digits);
+    return name;
 }
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('\\') + 1); }
@@ -111,15 +112,18 @@ std::vector<std::string> OurNames(Platform& platform, const std::vector<PendingR
     named += Normalized(platform.system.ToUtf8(targetPath, kCpAcp));
     if (named.size() == kNtPrefix.size()) return ours;  // no target
     const std::size_t nameStart = named.rfind('\\') + 1;
-    const std::string_view targetName = std::string_view(named).substr(nameStart);
+    const std::string_view folder(named.data(), nameStart);
+    const std::string_view targetName(named.data() + nameStart, named.size() - nameStart);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string replaced = NormalizedUtf8(entries[i].target);
-        if (replaced.empty() || replaced[0] != '!' || WithoutMark(std::string_view(replaced).substr(1)) != named)
+        if (replaced.empty() || replaced[0] != '!' ||
+            WithoutMark(std::string_view(replaced.data() + 1, replaced.size() - 1)) != named)
             continue;
         const std::string source = NormalizedUtf8(entries[i].source);
-        const std::string_view path = WithoutMark(source);
-        if (path.compare(0, nameStart, named, 0, nameStart) != 0) continue;  // not in the target's folder
-        std::string name(path.substr(nameStart));
+        std::string_view path = WithoutMark(source);
+        if (!path.starts_with(folder)) continue;  // not in the target's folder
+        path.remove_prefix(nameStart);
+        std::string name(path);
         if (name.find('\\') == std::string::npos && IsTemporaryFileOf(name, targetName) && name != keepName)
             ours[i] = std::move(name);
     }
