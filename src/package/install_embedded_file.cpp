@@ -182,13 +182,14 @@ bool IsTemporaryFileOf(std::string_view name, std::string_view targetName) {
     // "~" + the target's name, then ".tmp" or "." + the run's letters + ".tmp".
     const std::size_t stem = 1 + targetName.size();
     if (name.size() != stem + 4 && name.size() != stem + 1 + kRunLetters + 4) return false;
-    if (name[0] != '~' || !EqualLowered(name.substr(1, targetName.size()), targetName) ||
-        !EqualLowered(name.substr(name.size() - 4), ".tmp"))
+    // The size is known from here on: the parts are read in place.
+    if (name[0] != '~' || !EqualLowered(std::string_view(name.data() + 1, targetName.size()), targetName) ||
+        !EqualLowered(std::string_view(name.data() + name.size() - 4, 4), ".tmp"))
         return false;
     if (name.size() == stem + 4) return true;
     if (name[stem] != '.') return false;
-    for (const char c : name.substr(stem + 1, kRunLetters))
-        if ((c < 'a' || c > 'z') && (c < 'A' || c > 'Z')) return false;
+    for (std::size_t i = stem + 1; i < stem + 1 + kRunLetters; ++i)
+        if ((name[i] < 'a' || name[i] > 'z') && (name[i] < 'A' || name[i] > 'Z')) return false;
     return true;
 }
 
