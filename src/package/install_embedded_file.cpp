@@ -37,7 +37,7 @@ bool Holds(const std::vector<std::string>& names, const std::string& name) {
 // A file that a pending replacement names (`pending`, lower case) waits for the restart.
 void RemoveStaleTemporaryFiles(Files& files, const std::string& targetPath, const std::vector<std::string>& pending) {
     const std::size_t nameStart = NameStart(targetPath);
-    const std::string_view targetName = std::string_view(targetPath).substr(nameStart);
+    const std::string_view targetName(targetPath.data() + nameStart, targetPath.size() - nameStart);
     // The folder's "~NAME*.tmp", then each file found in the folder.
     std::string path = targetPath;
     path.insert(nameStart, 1, '~');

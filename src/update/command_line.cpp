@@ -35,7 +35,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             LowerAscii(argument.substr(1, separator == std::string::npos ? separator : separator - 1));
         const bool hasValue = separator != std::string::npos;
         if (name == "log")
-            line.logPath.emplace(hasValue ? Unquoted(std::string_view(argument).substr(separator + 1))
+            line.logPath.emplace(hasValue ? Unquoted({argument.data() + separator + 1, argument.size() - separator - 1})
                                           : std::string_view());
         else if (name == "quiet" && !hasValue)
             line.quiet = true;
