@@ -41,12 +41,8 @@ public:
         AskRunningHostToQuit();
         if (!OwnImageIsIntact()) return UpdateOutcome::SelfCheckFailed;
         const bool silentMode = state_.FirstSwitch == "modest";
-        if (!silentMode) {
-            if (const auto stop = CompareWithInstalledCopy()) return *stop;
-            if (!AskToInstall()) return UpdateOutcome::Declined;
-        } else {
-            LogInstalledVersion();
-        }
+        if (const auto stop = CheckInstalledCopy(silentMode)) return *stop;
+        if (!silentMode && !AskToInstall()) return UpdateOutcome::Declined;
         LogWhetherHostQuit();
         const UpdateOutcome outcome = Install();
         LogSizeRecord(RecordInstallationSize(platform_, state_));
@@ -174,26 +170,6 @@ private:
                      : "Tilo has quit: its window is gone as the package write starts");
     }
 
-    // A silent run asks nothing, yet the log says what it replaces: one look at the installed copy, no wait.
-    void LogInstalledVersion() {
-        const std::string installed = InstalledPackage();
-        if (installed.empty()) return;
-        OwnedFile file(platform_.files,
-                       platform_.files.Open(installed, kGenericRead, kFileShareRead | kFileShareWrite | kFileShareDelete,
-                                            kOpenExisting, kFileAttributeNormal));
-        if (!file) {
-            std::string line = "The installed package's version cannot be read without waiting (";
-            AppendWindowsError(line, platform_.system, platform_.files.LastError());
-            line += "); carried version ";
-            line += state_.PackageVersionText;
-            log_.Add(line);
-            return;
-        }
-        if (ReadInstalledVersion(file.get()) > state_.PackageVersion)
-            log_.Add("Warning: the installed package is newer than the carried one and is replaced (modest asks "
-                     "no question)");
-    }
-
     bool OwnImageIsIntact() {
         const SelfCheckResult result = CheckOwnImage(platform_);
         if (result == SelfCheckResult::Intact) {
@@ -207,15 +183,25 @@ private:
         return false;
     }
 
-    // A stop when the installed copy stays locked or the user keeps a newer one; nothing to say otherwise.
-    std::optional<UpdateOutcome> CompareWithInstalledCopy() {
+    // A stop when the installed copy stays locked or the user keeps a newer one; nothing to say otherwise. A silent
+    // run asks nothing, yet the log says what it replaces: one look at the installed copy, no wait.
+    std::optional<UpdateOutcome> CheckInstalledCopy(bool silent) {
         const std::string installed = InstalledPackage();
         if (installed.empty()) return std::nullopt;
+        const std::uint32_t share = silent ? kFileShareRead | kFileShareWrite | kFileShareDelete : 0;
         OwnedFile file;
-        for (int attempt = 1; attempt <= kInUseAttempts && !file; ++attempt) {
-            file = OwnedFile(platform_.files, platform_.files.Open(installed, kGenericRead, 0, kOpenExisting,
-                                                                   kFileAttributeNormal));
-            if (!file) platform_.system.Sleep(kInUsePauseMs);
+        for (int attempt = 1; attempt <= (silent ? 1 : kInUseAttempts) && !file; ++attempt) {
+            file = OwnedFile(platform_.files,
+                             platform_.files.Open(installed, kGenericRead, share, kOpenExisting, kFileAttributeNormal));
+            if (!file && !silent) platform_.system.Sleep(kInUsePauseMs);
+        }
+        if (!file && silent) {
+            std::string line = "The installed package's version cannot be read without waiting (";
+            AppendWindowsError(line, platform_.system, platform_.files.LastError());
+            line += "); carried version ";
+            line += state_.PackageVersionText;
+            log_.Add(line);
+            return std::nullopt;
         }
         if (!file) {
             std::string line = "The installed package " + installed;
@@ -228,6 +214,12 @@ private:
             return UpdateOutcome::PackageLocked;
         }
         const std::int32_t installedVersion = ReadInstalledVersion(file.get());
+        if (silent) {
+            if (installedVersion > state_.PackageVersion)
+                log_.Add("Warning: the installed package is newer than the carried one and is replaced (modest asks "
+                         "no question)");
+            return std::nullopt;
+        }
         file.reset();
         if (installedVersion > state_.PackageVersion) {
             const std::string caption = lang_.LookupText("soundquest");
