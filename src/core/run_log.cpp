@@ -70,7 +70,7 @@ void RunLog::Add(const std::string& text, std::uint32_t codePage) {
         AppendDigits(line, codePage, 10);
         line += " that does not convert)";
     }
-    lines_.push_back(std::move(line));
+    lines_.push_back(line);  // copied, not moved: the program then carries one way for a vector of strings to grow
     if (file_) Append(lines_.back());
 }
 
