@@ -266,10 +266,12 @@ private:
 
     bool AskToInstall() {
         const std::string caption = lang_.LookupText("soundquest");
-        std::string updateCaption = lang_.LookupText("liveupdatecaption");
+        std::vector<std::string> arguments;
+        arguments.push_back(lang_.LookupText("liveupdatecaption"));
         std::string package;
         AppendPackageWithVersion(package);
-        return Ask(lang_.FormatTextBlock("installask", {std::move(updateCaption), std::move(package)}), caption);
+        arguments.push_back(package);
+        return Ask(lang_.FormatTextBlock("installask", arguments), caption);
     }
 
     UpdateOutcome Install() {
@@ -404,7 +406,9 @@ private:
         value += " (";
         AppendPackageWithVersion(value);
         value += ')';
-        std::string text = lang_.FormatText("installdone", {std::move(value)});
+        std::vector<std::string> arguments;
+        arguments.push_back(value);
+        std::string text = lang_.FormatText("installdone", arguments);
         text += "\r\n\r\n";
         text += lang_.LookupText("asktorun");
         return Ask(text, caption);
