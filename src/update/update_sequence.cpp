@@ -1,5 +1,7 @@
 #include "update/update_sequence.h"
 
+#include <iterator>
+
 #include "core/in_use_wait.h"
 #include "core/windows_error.h"
 #include "package/install_embedded_file.h"
@@ -455,16 +457,18 @@ int ExitCodeOf(UpdateOutcome outcome) {
 namespace {
 
 const char* MeaningOfExitCode(int code) {
-    switch (code) {
-    case 0: return "the package was installed";
-    case 1: return "declined, nothing was written";
-    case 2: return "refused before installing, nothing was written";
-    case 3: return "the updater's own file is unreadable or changed, nothing was written";
-    case 4: return "the installed package stayed in use, the old file is unchanged";
-    case 5: return "the package could not be written, the old file is unchanged";
-    case kExitRestartCompletes: return "the package replaces the held one at the next restart";
-    case kExitUsage: return "the usage was shown, nothing was done";
-    }
+    // The codes 0 to 5, in their order.
+    static constexpr const char* kMeanings[] = {
+        "the package was installed",
+        "declined, nothing was written",
+        "refused before installing, nothing was written",
+        "the updater's own file is unreadable or changed, nothing was written",
+        "the installed package stayed in use, the old file is unchanged",
+        "the package could not be written, the old file is unchanged",
+    };
+    if (code >= 0 && code < static_cast<int>(std::size(kMeanings))) return kMeanings[code];
+    if (code == kExitRestartCompletes) return "the package replaces the held one at the next restart";
+    if (code == kExitUsage) return "the usage was shown, nothing was done";
     return "an unexpected error stopped the run";
 }
 
