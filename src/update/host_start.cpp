@@ -137,7 +137,8 @@ HostStartWay StartAsDesktopUser(Platform& platform, const std::string& host, con
 }  // namespace
 
 HostStartWay StartHostAsUser(Platform& platform, const SharedState& state, WindowStation& station, RunLog& log) {
-    const std::string host = state.HostFolder + state.HostName + ".exe";
+    std::string host = state.HostFolder + state.HostName;
+    host += ".exe";
     // Where nobody sees this session, as the console's user; with a service account's token, as the user of the
     // updater's own session (that token on a user's desktop is a way into the account); else as the desktop user.
     std::uint32_t session = kNoSession;

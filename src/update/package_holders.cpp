@@ -10,7 +10,8 @@ namespace tilo {
 void LogPackageHolders(Platform& platform, const std::string& packagePath, const std::string& hostExe, RunLog& log) {
     std::vector<FileHolder> holders;
     const std::uint32_t error = platform.processes.ListFileHolders(packagePath, holders);
-    const std::string subject = "Holders of " + packagePath + ": ";
+    std::string subject = "Holders of " + packagePath;
+    subject += ": ";
     if (error == kErrorProcNotFound) return log.Add(subject + "no Restart Manager on this Windows");
     if (error != 0) {
         std::string line = subject + "the Restart Manager failed, ";
