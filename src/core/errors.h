@@ -10,7 +10,8 @@ namespace tilo {
 class UpdaterError : public std::exception {
 public:
     // `detail` is for the run log only: what an administrator needs to find the cause.
-    UpdaterError(std::string english, std::string russian, std::string detail = {})
+    // The texts are taken over, not copied: each throw hands over strings it made for the error.
+    UpdaterError(std::string&& english, std::string&& russian, std::string&& detail = std::string())
         : english_(std::move(english)), russian_(std::move(russian)), detail_(std::move(detail)) {}
     const char* what() const noexcept override { return english_.c_str(); }
     const std::string& English() const { return english_; }
