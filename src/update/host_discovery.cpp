@@ -1,5 +1,8 @@
 #include "update/host_discovery.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "core/errors.h"
 
 namespace tilo {
@@ -50,10 +53,12 @@ bool ReadIfPresent(RegistryObject& registry, const char* name, std::string& valu
 std::optional<std::string> FolderFromUninstallString(const std::string& uninstallString) {
     // Uninstallers often write "C:\...\unins000.exe" /ARGS: the folder is that of the quoted path.
     if (!uninstallString.empty() && uninstallString.front() == '"') {
-        const std::string path = uninstallString.substr(1, uninstallString.find('"', 1) - 1);
+        // From after the opening quote to the closing one, or to the end.
+        const std::size_t end = std::min(uninstallString.find('"', 1), uninstallString.size());
+        const std::string_view path(uninstallString.data() + 1, end - 1);
         const auto backslash = path.rfind('\\');
-        if (backslash == std::string::npos) return std::nullopt;
-        return path.substr(0, backslash + 1);
+        if (backslash == std::string_view::npos) return std::nullopt;
+        return std::string(path.data(), backslash + 1);
     }
     if (uninstallString.size() < 2) return std::nullopt;
     const auto backslash = uninstallString.rfind('\\', uninstallString.size() - 2);
