@@ -63,7 +63,8 @@ LogFileRefusal Check(Platform& platform, FileHandle file, bool existed, std::str
     }
     if (owner == kSystemSid || owner == kAdministratorsSid || owner == platform.session.TokenUserSid())
         return LogFileRefusal::None;
-    why = "it is owned by " + owner;
+    why = "it is owned by ";
+    why += owner;
     return LogFileRefusal::ForeignOwner;
 }
 
