@@ -245,7 +245,8 @@ RestartReplacement ReplaceAtRestart(Platform& platform, const std::string& besid
     result.scheduled = true;
     PendingRenames after = ReadPendingRenames(platform);
     if (!after.usable) {
-        result.problem = "earlier replacements stay: " + after.problem;
+        result.problem = "earlier replacements stay: ";
+        result.problem += after.problem;
         return result;
     }
     const std::string keep = LowerAscii(besidePath.substr(besidePath.rfind('\\') + 1));

@@ -27,12 +27,14 @@ void LogPackageHolders(Platform& platform, const std::string& packagePath, const
         line += "\" in session ";
         AppendDigits(line, holder.sessionId, 10);
         line += ", ";
-        if (holder.imagePath.empty())
+        if (holder.imagePath.empty()) {
             line += "its image file cannot be read";
-        else if (EqualLowered(holder.imagePath, hostExe))
+        } else if (EqualLowered(holder.imagePath, hostExe)) {
             line += "Tilo of the host folder";
-        else
-            line += "not Tilo of the host folder: " + holder.imagePath;
+        } else {
+            line += "not Tilo of the host folder: ";
+            line += holder.imagePath;
+        }
         log.Add(line);
     }
 }
