@@ -25,11 +25,12 @@ std::string OwnVersion(OwnImage& image) {
     // VS_FIXEDFILEINFO is DWORD-aligned after the header's key; its signature marks it.
     for (std::uint32_t at = 0; at + 16 <= resource.size; at += 4) {
         if (Read32(resource.data + at) != kFixedFileInfoSignature) continue;
-        const std::uint32_t high = Read32(resource.data + at + 8), low = Read32(resource.data + at + 12);
+        // Four 16-bit parts, the high half of each DWORD first.
         std::string version;
-        for (const std::uint32_t part : {high >> 16, high & 0xFFFF, low >> 16, low & 0xFFFF}) {
-            if (!version.empty()) version += '.';
-            AppendDigits(version, part, 10);
+        for (std::uint32_t part = 0; part < 4; ++part) {
+            if (part != 0) version += '.';
+            const std::uint32_t dword = Read32(resource.data + at + 8 + 4 * (part / 2));
+            AppendDigits(version, part % 2 == 0 ? dword >> 16 : dword & 0xFFFF, 10);
         }
         return version;
     }
