@@ -268,10 +268,11 @@ private:
 
     bool AskToInstall() {
         const std::string caption = lang_.LookupText("soundquest");
-        std::vector<std::string> arguments;
-        arguments.push_back(lang_.LookupText("liveupdatecaption"));
+        const std::string updateCaption = lang_.LookupText("liveupdatecaption");
         std::string package;
         AppendPackageWithVersion(package);
+        std::vector<std::string> arguments;
+        arguments.push_back(updateCaption);
         arguments.push_back(package);
         return Ask(lang_.FormatTextBlock("installask", arguments), caption);
     }
