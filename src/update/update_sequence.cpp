@@ -48,19 +48,19 @@ public:
         LogWhetherHostQuit();
         const UpdateOutcome outcome = Install();
         LogSizeRecord(RecordInstallationSize(platform_, state_));
+        const char* notStarted = "Tilo not started: no \"runapp\"";
         if (silentMode) {
-            if (state_.SecondSwitch == "runapp")
-                StartHostAgain();
-            else
-                log_.Add("Tilo not started: no \"runapp\"");
+            if (state_.SecondSwitch == "runapp") notStarted = nullptr;
         } else if (outcome != UpdateOutcome::Installed) {
             // After a failed write the error box was the last word: no "done", no offer to start.
-            log_.Add("Tilo not started: the package was not written");
-        } else if (AskToStartHost()) {
-            StartHostAgain();
+            notStarted = "Tilo not started: the package was not written";
         } else {
-            log_.Add("Tilo not started: the answer was No");
+            notStarted = AskToStartHost() ? nullptr : "Tilo not started: the answer was No";
         }
+        if (notStarted)
+            log_.Add(notStarted);
+        else
+            StartHostAgain();
         return outcome;
     }
 
