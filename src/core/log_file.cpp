@@ -93,7 +93,7 @@ std::string LogPathBeside(const std::string& path, const LocalTime& time, std::u
     const std::size_t nameStart = path.find_last_of("\\/:") + 1;  // 0 when the path is a bare name
     std::size_t dot = path.rfind('.');
     if (dot == std::string::npos || dot < nameStart) dot = path.size();
-    std::string beside = path.substr(0, dot);
+    std::string beside(path.data(), dot);
     // "-20261212-090507-4711": a dash before the date, the time and the process id.
     for (std::size_t i = 0; i < 6; ++i) {
         if (i % 3 == 0) beside += '-';

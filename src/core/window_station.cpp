@@ -1,5 +1,7 @@
 #include "core/window_station.h"
 
+#include <algorithm>
+
 #include "core/text.h"
 #include "core/windows_version.h"
 
@@ -33,7 +35,7 @@ bool WindowStation::CheckAtStart() {
     log_.Add(line);
     // Only WinSta0 can ever be shown to a user.
     const auto backslash = desktop.find('\\');
-    const std::string station = desktop.substr(0, backslash);
+    const std::string station(desktop.data(), std::min(backslash, desktop.size()));
     if (backslash != std::string::npos && !EqualLowered(station, "winsta0")) {
         line = "the window station \"";
         line += station;

@@ -59,7 +59,8 @@ std::string_view WithoutMark(std::string_view name) {
     return name;
 }
 
-std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('\\') + 1); }
+// The folder with its backslash; empty for a bare name.
+std::string FolderOf(const std::string& path) { return std::string(path.data(), path.rfind('\\') + 1); }
 
 // Appends `what` and ": Windows error N" to a problem for the log.
 void AppendWithError(std::string& problem, const char* what, std::uint32_t error) {
@@ -243,7 +244,8 @@ RestartReplacement ReplaceAtRestart(Platform& platform, const std::string& besid
         result.problem += after.problem;
         return result;
     }
-    const std::string keep = LowerAscii(besidePath.substr(besidePath.rfind('\\') + 1));
+    const std::size_t nameStart = besidePath.rfind('\\') + 1;
+    const std::string keep = LowerAscii(std::string(besidePath.data() + nameStart, besidePath.size() - nameStart));
     Cancellation earlier = CancelOurs(platform, after.entries, targetPath, keep);
     result.earlierCancelled = earlier.cancelled;
     result.problem = std::move(earlier.problem);

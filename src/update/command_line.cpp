@@ -1,5 +1,6 @@
 #include "update/command_line.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "core/text.h"
@@ -32,7 +33,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         // The name ends at the first "=" or ":" ("/log=PATH" and "/log:PATH" alike).
         const auto separator = argument.find_first_of("=:");
         const std::string name =
-            LowerAscii(argument.substr(1, separator == std::string::npos ? separator : separator - 1));
+            LowerAscii(std::string(argument.data() + 1, std::min(separator, argument.size()) - 1));
         const bool hasValue = separator != std::string::npos;
         if (name == "log")
             line.logPath.emplace(hasValue ? Unquoted({argument.data() + separator + 1, argument.size() - separator - 1})

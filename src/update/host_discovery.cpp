@@ -63,7 +63,7 @@ std::optional<std::string> FolderFromUninstallString(const std::string& uninstal
     if (uninstallString.size() < 2) return std::nullopt;
     const auto backslash = uninstallString.rfind('\\', uninstallString.size() - 2);
     if (backslash == std::string::npos) return std::nullopt;
-    return uninstallString.substr(0, backslash + 1);
+    return std::string(uninstallString.data(), backslash + 1);
 }
 
 bool DiscoverHost(Platform& platform, SharedState& state) {

@@ -12,7 +12,8 @@ namespace {
 // without the trailing dots and blanks that Windows drops, in lower case.
 std::string NameAsOpened(const std::string& path) {
     const auto slash = path.find_last_of("\\/");
-    std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::string name(path.data() + nameStart, path.size() - nameStart);
     // "C:name" names a file in drive C's current folder; after the drive, a colon begins a stream.
     const auto colon = name.find(':', name.size() >= 2 && name[1] == ':' ? 2 : 0);
     if (colon != std::string::npos) name.resize(colon);

@@ -67,7 +67,8 @@ public:
 private:
     void SetUp() {
         const auto dot = state_.PackageFileName.rfind('.');
-        if (dot != std::string::npos) packageExtension_ = state_.PackageFileName.substr(dot);
+        if (dot != std::string::npos)
+            packageExtension_.assign(state_.PackageFileName.data() + dot, state_.PackageFileName.size() - dot);
         packageIs3bs_ = packageExtension_.find("3bs") != std::string::npos;
         AppendDecimal(state_.PackageVersionText, state_.PackageVersion);
         state_.HostName = "Tilo";
@@ -282,7 +283,8 @@ private:
         const std::string& stem = state_.PackageFileName;
         if (const auto extension = stem.find(packageExtension_); extension != std::string::npos)
             state_.PackageFileName.resize(extension);
-        const std::string type = packageExtension_.empty() ? std::string() : packageExtension_.substr(1);
+        std::string type;  // the extension without its dot
+        if (!packageExtension_.empty()) type.assign(packageExtension_.data() + 1, packageExtension_.size() - 1);
         std::string target = state_.HostFolder + stem;
         target += '.';
         target += type;
