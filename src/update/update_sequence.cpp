@@ -16,6 +16,8 @@
 namespace tilo {
 namespace {
 
+using namespace std::string_view_literals;  // the language file's keys, their lengths known when compiled
+
 constexpr std::uint32_t kQuestionStyle = 0x42024;  // MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL | MB_TOPMOST
 
 class UpdateSequence {
@@ -37,7 +39,7 @@ public:
         AppendDecimal(language, lang_.LanguageId());
         log_.Add(language);
         if (!state_.UserIsAdmin) {
-            lang_.ShowLocalizedError(lang_.LookupTextBlock("noright"));
+            lang_.ShowLocalizedError(lang_.LookupTextBlock("noright"sv));
             return UpdateOutcome::Refused;
         }
         AskRunningHostToQuit();
@@ -182,7 +184,7 @@ private:
         const bool unreadable = result == SelfCheckResult::Unreadable;
         log_.Add(unreadable ? "Self-check: the updater's file cannot be read"
                             : "Self-check: the updater's file was changed after the build");
-        lang_.ShowLocalizedError(lang_.LookupTextBlock(unreadable ? "verificationfail" : "badinstaller"));
+        lang_.ShowLocalizedError(lang_.LookupTextBlock(unreadable ? "verificationfail"sv : "badinstaller"sv));
         return false;
     }
 
@@ -213,7 +215,7 @@ private:
             LogPackageHolders(platform_, installed, state_.HostFolder + "tilo.exe", log_);
             std::vector<std::string> arguments;
             arguments.push_back(installed);
-            lang_.ShowLocalizedError(lang_.FormatTextBlock("filecantopen", arguments));
+            lang_.ShowLocalizedError(lang_.FormatTextBlock("filecantopen"sv, arguments));
             return UpdateOutcome::PackageLocked;
         }
         const std::int32_t installedVersion = ReadInstalledVersion(file.get());
@@ -225,10 +227,10 @@ private:
         }
         file.reset();
         if (installedVersion > state_.PackageVersion) {
-            const std::string caption = lang_.LookupText("soundquest");
+            const std::string caption = lang_.LookupText("soundquest"sv);
             std::vector<std::string> arguments;
             arguments.push_back(state_.PackageFileName);
-            const std::string text = lang_.FormatTextBlock("olderfilever", arguments);
+            const std::string text = lang_.FormatTextBlock("olderfilever"sv, arguments);
             if (!Ask(text, caption)) return UpdateOutcome::Declined;
         }
         return std::nullopt;
@@ -268,14 +270,14 @@ private:
     }
 
     bool AskToInstall() {
-        const std::string caption = lang_.LookupText("soundquest");
-        const std::string updateCaption = lang_.LookupText("liveupdatecaption");
+        const std::string caption = lang_.LookupText("soundquest"sv);
+        const std::string updateCaption = lang_.LookupText("liveupdatecaption"sv);
         std::string package;
         AppendPackageWithVersion(package);
         std::vector<std::string> arguments;
         arguments.push_back(updateCaption);
         arguments.push_back(package);
-        return Ask(lang_.FormatTextBlock("installask", arguments), caption);
+        return Ask(lang_.FormatTextBlock("installask"sv, arguments), caption);
     }
 
     UpdateOutcome Install() {
@@ -406,16 +408,16 @@ private:
     // "liveupdatecaption" is looked up twice on purpose: a key missing from the active file falls back
     // differently the first time, so the order of the lookups shows in the texts.
     bool AskToStartHost() {
-        const std::string caption = lang_.LookupText("liveupdatecaption");
-        std::string value = lang_.LookupText("liveupdatecaption");
+        const std::string caption = lang_.LookupText("liveupdatecaption"sv);
+        std::string value = lang_.LookupText("liveupdatecaption"sv);
         value += " (";
         AppendPackageWithVersion(value);
         value += ')';
         std::vector<std::string> arguments;
         arguments.push_back(value);
-        std::string text = lang_.FormatText("installdone", arguments);
+        std::string text = lang_.FormatText("installdone"sv, arguments);
         text += "\r\n\r\n";
-        text += lang_.LookupText("asktorun");
+        text += lang_.LookupText("asktorun"sv);
         return Ask(text, caption);
     }
 
