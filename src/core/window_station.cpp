@@ -8,6 +8,8 @@
 namespace tilo {
 namespace {
 
+using namespace std::string_view_literals;
+
 // The major version of Windows; 0 when neither version query answers.
 std::uint32_t MajorVersion(SystemQueries& system) {
     OsVersionInfo version;
@@ -36,14 +38,14 @@ bool WindowStation::CheckAtStart() {
     // Only WinSta0 can ever be shown to a user.
     const auto backslash = desktop.find('\\');
     const std::string station(desktop.data(), std::min(backslash, desktop.size()));
-    if (backslash != std::string::npos && !EqualLowered(station, "winsta0")) {
+    if (backslash != std::string::npos && !EqualLowered(station, "winsta0"sv)) {
         line = "the window station \"";
         line += station;
         line += "\" is not the interactive one";
         Settle(false, line);
     } else if (session == 0 && MajorVersion(platform_.system) >= 6) {
         // Before Windows Vista, session 0 is the console's own session.
-        Settle(false, "session 0 is never interactive");
+        Settle(false, "session 0 is never interactive"sv);
     }
     return visible_.value_or(true);
 }
@@ -53,7 +55,7 @@ bool WindowStation::IsVisible() {
         std::uint32_t flags = 0;
         // A station that cannot be asked about counts as visible: boxes behave as they always did.
         if (!platform_.session.WindowStationFlags(flags))
-            Settle(true, "its flags cannot be read");
+            Settle(true, "its flags cannot be read"sv);
         else {
             std::string why = "UOI_FLAGS ";
             AppendDigits(why, flags, 10);

@@ -184,7 +184,7 @@ bool IsTemporaryFileOf(std::string_view name, std::string_view targetName) {
     if (name.size() != stem + 4 && name.size() != stem + 1 + kRunLetters + 4) return false;
     // The size is known from here on: the parts are read in place.
     if (name[0] != '~' || !EqualLowered(std::string_view(name.data() + 1, targetName.size()), targetName) ||
-        !EqualLowered(std::string_view(name.data() + name.size() - 4, 4), ".tmp"))
+        !EqualLowered(std::string_view(name.data() + name.size() - 4, 4), std::string_view(".tmp", 4)))
         return false;
     if (name.size() == stem + 4) return true;
     if (name[stem] != '.') return false;

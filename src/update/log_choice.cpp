@@ -21,17 +21,17 @@ std::string NameAsOpened(const std::string& path) {
     return LowerAscii(std::move(name));
 }
 
-// Why `path` may not be a log file, empty when it may: a name of the kinds that the update reads or writes or
+// Why `path` may not be a log file, nullptr when it may: a name of the kinds that the update reads or writes or
 // runs (the package "*.3bs", its temporary and pending files "~*.tmp", language files "*.lng", programs "*.exe",
 // among them tilo.exe and the updater itself). Kinds, not names, so that a short 8.3 name or a trailing dot
 // reaches the same answer.
-std::string_view WhyNotALogFile(const std::string& path) {
+const char* WhyNotALogFile(const std::string& path) {
     const std::string name = NameAsOpened(path);
     if (name.ends_with(".3bs")) return "the update writes package files of this kind (.3bs)";
     if (name.starts_with('~') && name.ends_with(".tmp")) return "the update writes temporary files of this kind";
     if (name.ends_with(".lng")) return "the update reads language files of this kind (.lng)";
     if (name.ends_with(".exe")) return "it is a program (.exe), such as tilo.exe or the updater itself";
-    return {};
+    return nullptr;
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ void ChooseLogFile(Platform& platform, RunLog& log, const CommandLine& commandLi
     const std::string& path = commandLine.logPath->empty() ? fallback : *commandLine.logPath;
     std::string line = "The log file \"" + path;
     line += "\" ";
-    if (const std::string_view why = WhyNotALogFile(path); !why.empty()) {
+    if (const char* why = WhyNotALogFile(path)) {
         line += "is not written: ";
         line += why;
         log.Add(line);
