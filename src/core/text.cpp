@@ -3,8 +3,12 @@
 namespace tilo {
 
 std::string LowerAscii(std::string text) {
-    for (char& c : text) c = LowerAsciiChar(c);
+    LowerAsciiInPlace(text);
     return text;
+}
+
+void LowerAsciiInPlace(std::string& text) {
+    for (char& c : text) c = LowerAsciiChar(c);
 }
 
 bool EqualLowered(std::string_view a, std::string_view b) {

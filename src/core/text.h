@@ -9,6 +9,8 @@ namespace tilo {
 // Lowers A to Z only; every other byte stays.
 constexpr char LowerAsciiChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string LowerAscii(std::string text);
+// The same, on the text itself: no copy for a text that is lowered where it lies.
+void LowerAsciiInPlace(std::string& text);
 // Equal but for the case of the letters A to Z, without a lowered copy of either.
 bool EqualLowered(std::string_view a, std::string_view b);
 

@@ -245,7 +245,8 @@ RestartReplacement ReplaceAtRestart(Platform& platform, const std::string& besid
         return result;
     }
     const std::size_t nameStart = besidePath.rfind('\\') + 1;
-    const std::string keep = LowerAscii(std::string(besidePath.data() + nameStart, besidePath.size() - nameStart));
+    std::string keep(besidePath.data() + nameStart, besidePath.size() - nameStart);
+    LowerAsciiInPlace(keep);
     Cancellation earlier = CancelOurs(platform, after.entries, targetPath, keep);
     result.earlierCancelled = earlier.cancelled;
     result.problem = std::move(earlier.problem);

@@ -32,8 +32,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         }
         // The name ends at the first "=" or ":" ("/log=PATH" and "/log:PATH" alike).
         const auto separator = argument.find_first_of("=:");
-        const std::string name =
-            LowerAscii(std::string(argument.data() + 1, std::min(separator, argument.size()) - 1));
+        std::string name(argument.data() + 1, std::min(separator, argument.size()) - 1);
+        LowerAsciiInPlace(name);
         const bool hasValue = separator != std::string::npos;
         if (name == "log")
             line.logPath.emplace(hasValue ? Unquoted({argument.data() + separator + 1, argument.size() - separator - 1})

@@ -18,7 +18,8 @@ std::string NameAsOpened(const std::string& path) {
     const auto colon = name.find(':', name.size() >= 2 && name[1] == ':' ? 2 : 0);
     if (colon != std::string::npos) name.resize(colon);
     while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
-    return LowerAscii(std::move(name));
+    LowerAsciiInPlace(name);
+    return name;
 }
 
 // Why `path` may not be a log file, nullptr when it may: a name of the kinds that the update reads or writes or

@@ -21,8 +21,10 @@ std::string InitSharedState(Platform& platform, SharedState& state, const std::v
     std::string windows = DescribeWindows(platform, state.Is64BitWindows);
     state.SharedRegistry.emplace(platform.registry, state.Is64BitWindows ? kKeyAllAccess | kKeyWow64_64Key
                                                                          : kKeyAllAccess);
-    if (!switches.empty()) state.FirstSwitch = LowerAscii(switches[0]);
-    if (switches.size() > 1) state.SecondSwitch = LowerAscii(switches[1]);
+    if (!switches.empty()) state.FirstSwitch = switches[0];
+    if (switches.size() > 1) state.SecondSwitch = switches[1];
+    LowerAsciiInPlace(state.FirstSwitch);
+    LowerAsciiInPlace(state.SecondSwitch);
     return windows;
 }
 
