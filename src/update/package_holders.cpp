@@ -12,13 +12,18 @@ void LogPackageHolders(Platform& platform, const std::string& packagePath, const
     const std::uint32_t error = platform.processes.ListFileHolders(packagePath, holders);
     std::string subject = "Holders of " + packagePath;
     subject += ": ";
-    if (error == kErrorProcNotFound) return log.Add(subject + "no Restart Manager on this Windows");
-    if (error != 0) {
-        std::string line = subject + "the Restart Manager failed, ";
-        AppendWindowsError(line, platform.system, error);
-        return log.Add(line);
+    // A line that names nobody ends the subject itself.
+    if (error != 0 || holders.empty()) {
+        if (error == kErrorProcNotFound) {
+            subject += "no Restart Manager on this Windows";
+        } else if (error != 0) {
+            subject += "the Restart Manager failed, ";
+            AppendWindowsError(subject, platform.system, error);
+        } else {
+            subject += "the Restart Manager names none";
+        }
+        return log.Add(subject);
     }
-    if (holders.empty()) return log.Add(subject + "the Restart Manager names none");
     for (const FileHolder& holder : holders) {
         std::string line = subject + "process ";
         AppendDigits(line, holder.processId, 10);
