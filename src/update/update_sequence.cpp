@@ -138,7 +138,8 @@ private:
     }
 
     bool HostIsInstalled() {
-        const std::string host = state_.HostFolder + "tilo.exe";
+        hostExe_ = state_.HostFolder + "tilo.exe";
+        const std::string& host = hostExe_;
         if (platform_.files.FileExists(host)) return true;
         std::string line = "Tilo is not installed: ";
         if (platform_.files.DirectoryExists(state_.HostFolder)) {
@@ -212,7 +213,7 @@ private:
             std::string line = "The installed package " + installed;
             line += " stayed in use; its version cannot be read";
             log_.Add(line);
-            LogPackageHolders(platform_, installed, state_.HostFolder + "tilo.exe", log_);
+            LogPackageHolders(platform_, installed, hostExe_, log_);
             std::vector<std::string> arguments;
             arguments.push_back(installed);
             lang_.ShowLocalizedError(lang_.FormatTextBlock("filecantopen"sv, arguments));
@@ -312,7 +313,7 @@ private:
             CancelPendingReplacementsOf(target);
             return UpdateOutcome::Installed;
         case InstallOutcome::TargetLocked:
-            LogPackageHolders(platform_, target, state_.HostFolder + "tilo.exe", log_);
+            LogPackageHolders(platform_, target, hostExe_, log_);
             if (result.besidePath.empty()) return UpdateOutcome::PackageLocked;
             return FinishAtRestart(result.besidePath, target);
         case InstallOutcome::Failed:
@@ -440,6 +441,7 @@ private:
     RunLog& log_;
     WindowStation& station_;
     std::string packageExtension_;
+    std::string hostExe_;  // the host folder's tilo.exe, once the folder is settled
     bool packageIs3bs_ = false;
     bool hostAskedToQuit_ = false;
 };
