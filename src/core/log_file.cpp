@@ -68,12 +68,15 @@ LogFileRefusal Check(Platform& platform, FileHandle file, bool existed, std::str
     return LogFileRefusal::ForeignOwner;
 }
 
-// A file that an open gave: checked, and let go when it fails.
-OpenedLogFile OpenChecked(Platform& platform, const std::string& path, std::uint32_t disposition) {
+// A file that an open gave: checked, and let go when it fails. `choice` is set anew.
+OpenedLogFile OpenChecked(Platform& platform, const std::string& path, std::uint32_t disposition,
+                          LogFileChoice& choice) {
     Files& files = platform.files;
     OpenedLogFile opened;
-    LogFileChoice& choice = opened.choice;
     choice.named = path;
+    choice.written.clear();
+    choice.refusal = LogFileRefusal::None;
+    choice.why.clear();
     opened.file = OwnedFile(files, files.Open(path, kLogAccess, kLogShare, disposition, kLogFlags));
     choice.error = files.LastError();
     if (!opened.file) return opened;
@@ -105,18 +108,20 @@ std::string LogPathBeside(const std::string& path, const LocalTime& time, std::u
     return beside;
 }
 
-OpenedLogFile OpenLogFile(Platform& platform, const std::string& path) {
+OpenedLogFile OpenLogFile(Platform& platform, const std::string& path, LogFileChoice& choice) {
     // One open that makes the file or finds it, so nobody can put one in place between a test and the open.
-    OpenedLogFile opened = OpenChecked(platform, path, kOpenAlways);
-    const LogFileRefusal refusal = opened.choice.refusal;
+    OpenedLogFile opened = OpenChecked(platform, path, kOpenAlways, choice);
+    const LogFileRefusal refusal = choice.refusal;
     if (opened.file || refusal == LogFileRefusal::None || refusal == LogFileRefusal::NotADiskFile) return opened;
-    // A name of this run's own, made new: whatever is already there under it is left alone.
-    OpenedLogFile fresh =
-        OpenChecked(platform, LogPathBeside(path, platform.system.Now(), platform.system.ProcessId()), kCreateNew);
+    // A name of this run's own, made new: whatever is already there under it is left alone. Of its open only the
+    // path written is kept.
+    LogFileChoice beside;
+    OpenedLogFile fresh = OpenChecked(
+        platform, LogPathBeside(path, platform.system.Now(), platform.system.ProcessId()), kCreateNew, beside);
     if (!fresh.file) return opened;
     opened.file = std::move(fresh.file);
     opened.isNew = true;
-    opened.choice.written = std::move(fresh.choice.written);
+    choice.written = std::move(beside.written);
     return opened;
 }
 

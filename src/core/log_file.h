@@ -33,10 +33,10 @@ struct LogFileChoice {
 struct OpenedLogFile {
     OwnedFile file;
     bool isNew = false;  // made by this open: it needs the UTF-8 mark
-    LogFileChoice choice;
 };
 
-OpenedLogFile OpenLogFile(Platform& platform, const std::string& path);
+// Opens `path` for the log; `choice` is set anew to what became of it.
+OpenedLogFile OpenLogFile(Platform& platform, const std::string& path, LogFileChoice& choice);
 
 // The fields of a local time from the year down to the millisecond, for the stamps of the log's lines and the
 // name of a file beside the log.

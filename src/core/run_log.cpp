@@ -81,9 +81,11 @@ bool RunLog::WriteTo(const std::string& path) {
     // A file that failed fails again: it is not tried twice.
     if (chosen_ && path == choice_.named) return false;
     chosen_ = true;
-    // An empty path opens nothing: the choice then names the empty path and no file.
-    OpenedLogFile opened = path.empty() ? OpenedLogFile{} : OpenLogFile(platform_, path);
-    choice_ = std::move(opened.choice);
+    if (path.empty()) {
+        choice_ = LogFileChoice{};  // named: the empty path
+        return false;
+    }
+    OpenedLogFile opened = OpenLogFile(platform_, path, choice_);
     if (choice_.refusal != LogFileRefusal::None) {
         std::string refused = "The log file \"" + path;
         refused += "\" is not written: ";
