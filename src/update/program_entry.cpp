@@ -39,21 +39,15 @@ std::string RunSummary(const SharedState& state, const CommandLine& commandLine,
     return summary;
 }
 
-// The run's first lines after the command line: on which Windows, how the run goes, where its log goes.
-void StartLog(Platform& platform, RunLog& log, WindowStation& station, const std::string& windows,
-              const SharedState& state, const CommandLine& commandLine) {
-    std::string line = "Windows: " + windows;
-    line += platform.session.TokenIsElevated() ? "; token elevated: yes" : "; token elevated: no";
-    log.Add(line);
+int RunLogged(Platform& platform, RunLog& log, WindowStation& station, const CommandLine& commandLine) {
+    SharedState state;
+    // The run's first lines after the command line: on which Windows, how the run goes, where its log goes.
+    std::string windows = "Windows: " + InitSharedState(platform, state, commandLine.switches);
+    windows += platform.session.TokenIsElevated() ? "; token elevated: yes" : "; token elevated: no";
+    log.Add(windows);
     ChooseLogFile(platform, log, commandLine);
     log.Add(RunSummary(state, commandLine, log));
     if (!station.CheckAtStart()) log.WriteToDefaultFile();
-}
-
-int RunLogged(Platform& platform, RunLog& log, WindowStation& station, const CommandLine& commandLine) {
-    SharedState state;
-    const std::string windows = InitSharedState(platform, state, commandLine.switches);
-    StartLog(platform, log, station, windows, state, commandLine);
     state.PackageNameKey = "diduvud";
     state.PackageFileName = "mavu.3bs";
     state.PackageVersion = 1;
