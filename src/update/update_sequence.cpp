@@ -162,7 +162,7 @@ private:
             log_.Add("Tilo is not running");
             return;
         }
-        const WindowHandle window = platform_.hostSignals.FindWindowByClass("TTiloMainForm");
+        const WindowHandle window = platform_.hostSignals.FindWindowByClass(hostWindowClass_);
         if (window) platform_.hostSignals.PostMessage(window, kWmQuit, 0, 0);
         log_.Add(window ? "Tilo is running: asked to quit" : "Tilo is running, but its window was not found");
         hostAskedToQuit_ = static_cast<bool>(window);
@@ -171,7 +171,7 @@ private:
     // Whether Tilo went: its window tells (its mapping cannot, as the updater itself keeps it open).
     void LogWhetherHostQuit() {
         if (!hostAskedToQuit_) return;
-        log_.Add(platform_.hostSignals.FindWindowByClass("TTiloMainForm")
+        log_.Add(platform_.hostSignals.FindWindowByClass(hostWindowClass_)
                      ? "Tilo's window is still there as the package write starts: the write waits for it"
                      : "Tilo has quit: its window is gone as the package write starts");
     }
@@ -442,6 +442,7 @@ private:
     WindowStation& station_;
     std::string packageExtension_;
     std::string hostExe_;  // the host folder's tilo.exe, once the folder is settled
+    const std::string hostWindowClass_ = "TTiloMainForm";  // asked for twice: whether Tilo runs, whether it went
     bool packageIs3bs_ = false;
     bool hostAskedToQuit_ = false;
 };
