@@ -107,10 +107,8 @@ HostStartWay StartAsDesktopUser(Platform& platform, const std::string& host, con
             }
             if (shell.step == ShellStep::Timeout) {
                 // The shell may still act on the request: starting Tilo another way could start it twice.
-                std::string line = "Tilo not started: the desktop shell did not answer within ";
-                AppendDigits(line, kShellWaitMs, 10);
-                line += " ms";
-                log.Add(line);
+                static_assert(kShellWaitMs == 5000, "the line names the wait");
+                log.Add("Tilo not started: the desktop shell did not answer within 5000 ms");
                 return HostStartWay::NotStarted;
             }
             std::string line = "The desktop shell cannot start Tilo: ";

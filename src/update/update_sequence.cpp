@@ -300,11 +300,9 @@ private:
                 std::string line = "Package in use: " + target;
                 line += ", Windows error ";
                 AppendDigits(line, error, 10);
-                line += "; trying again, at most ";
-                AppendDecimal(line, kInUseAttempts);
-                line += " attempts ";
-                AppendDigits(line, kInUsePauseMs, 10);
-                line += " ms apart";
+                // The bounds are fixed when compiled, so the line names them as text.
+                static_assert(kInUseAttempts == 17 && kInUsePauseMs == 256, "the line names the wait's bounds");
+                line += "; trying again, at most 17 attempts 256 ms apart";
                 log_.Add(line);
             });
         LogInstallation(target, result);
