@@ -35,9 +35,12 @@ public:
             ::SetLastError(lastError);
         }
     }
-    // The address to receive a value from an out-parameter, on an owner that holds none yet (each caller's is
-    // fresh): nothing is closed here.
-    Type* put() { return &value_; }
+    // The address to receive a new value from an out-parameter; one held already is closed first, so that an
+    // owner used twice never loses a handle.
+    Type* put() {
+        reset();
+        return &value_;
+    }
 
 private:
     Type value_ = Traits::Empty();
@@ -114,9 +117,11 @@ class ComPtr : public ComPtrBase {
 public:
     Interface* get() const { return static_cast<Interface*>(pointer_); }
     Interface* operator->() const { return get(); }
-    // The address to receive an interface from an out-parameter, on a pointer that holds none yet (each caller's
-    // is fresh): nothing is released here.
-    Interface** put() { return reinterpret_cast<Interface**>(&pointer_); }
+    // The address to receive an interface from an out-parameter; one held already is released first.
+    Interface** put() {
+        reset();
+        return reinterpret_cast<Interface**>(&pointer_);
+    }
     // For the calls that hand out an interface as void**.
     void** put_void() { return reinterpret_cast<void**>(put()); }
 };
