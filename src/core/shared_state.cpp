@@ -16,20 +16,30 @@ bool IsRussianLocale(std::uint32_t localeId) {
     return false;
 }
 
+namespace {
+
+// Russian through MessageBoxExA with language 25 where the locale is Russian, else English.
+void ShowInLocaleLanguage(Platform& platform, bool russianLocale, const std::string& english,
+                          const std::string& russian, const std::string& captionEnglish,
+                          const std::string& captionRussian, std::uint32_t style) {
+    if (russianLocale)
+        platform.dialogs.MessageBoxExA(russian, captionRussian, style, kLanguageRussianNeutral);
+    else
+        platform.dialogs.MessageBoxA(english, captionEnglish, style);
+}
+
+}  // namespace
+
 void ShowBilingual(Platform& platform, const SharedState& state, const std::string& english,
                    const std::string& russian, std::uint32_t style) {
-    if (state.RussianLocale)
-        platform.dialogs.MessageBoxExA(russian, state.CaptionRussian, style, kLanguageRussianNeutral);
-    else
-        platform.dialogs.MessageBoxA(english, state.CaptionEnglish, style);
+    ShowInLocaleLanguage(platform, state.RussianLocale, english, russian, state.CaptionEnglish, state.CaptionRussian,
+                         style);
 }
 
 void ShowBilingualOnItsOwn(Platform& platform, const std::string& english, const std::string& russian,
                            std::uint32_t style) {
-    if (IsRussianLocale(platform.system.UserDefaultLcid()))
-        platform.dialogs.MessageBoxExA(russian, kCaptionRussian, style, kLanguageRussianNeutral);
-    else
-        platform.dialogs.MessageBoxA(english, kCaptionEnglish, style);
+    ShowInLocaleLanguage(platform, IsRussianLocale(platform.system.UserDefaultLcid()), english, russian,
+                         kCaptionEnglish, kCaptionRussian, style);
 }
 
 void ShowErrorBilingual(Platform& platform, const SharedState& state, const std::string& english,

@@ -22,6 +22,9 @@ void AppendDigits(std::string& text, std::uint32_t value, std::uint32_t base, st
 // A signed number in decimal, "-" before a negative one.
 void AppendDecimal(std::string& text, std::int32_t value);
 
+// Where a file's name begins in a path: after its last backslash, or at 0 when it has none.
+inline std::size_t NameStart(std::string_view path) { return path.rfind('\\') + 1; }
+
 // Appends "\" unless the text is empty or already ends in one: a stored folder always ends in a backslash.
 void AddTrailingBackslash(std::string& folder);
 

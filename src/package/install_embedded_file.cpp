@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/in_use_wait.h"
+#include "core/text.h"
 #include "package/pending_replacements.h"
 #include "platform/owned.h"
 
@@ -13,9 +14,6 @@ constexpr std::uint32_t kWriteChunk = 1u << 20;
 constexpr int kRunLetters = 8;
 constexpr int kTemporaryNameTries = 16;
 constexpr std::uint32_t kErrorResourceNameNotFound = 1814;
-
-// Where the file's name begins in a path: after its last backslash, or at 0 when it has none.
-std::size_t NameStart(const std::string& path) { return path.rfind('\\') + 1; }
 
 std::string RunLetters(PseudoRandom& random) {
     std::string letters;

@@ -60,7 +60,7 @@ std::string_view WithoutMark(std::string_view name) {
 }
 
 // The folder with its backslash; empty for a bare name.
-std::string FolderOf(const std::string& path) { return std::string(path.data(), path.rfind('\\') + 1); }
+std::string FolderOf(const std::string& path) { return std::string(path.data(), NameStart(path)); }
 
 // Appends `what` and ": Windows error N" to a problem for the log.
 void AppendWithError(std::string& problem, const char* what, std::uint32_t error) {
@@ -106,7 +106,7 @@ std::vector<std::string> OurNames(Platform& platform, const std::vector<PendingR
     std::string named(kNtPrefix);  // the target as the value names it
     named += Normalized(platform.system.ToUtf8(targetPath, kCpAcp));
     if (named.size() == kNtPrefix.size()) return ours;  // no target
-    const std::size_t nameStart = named.rfind('\\') + 1;
+    const std::size_t nameStart = NameStart(named);
     const std::string_view folder(named.data(), nameStart);
     const std::string_view targetName(named.data() + nameStart, named.size() - nameStart);
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -244,7 +244,7 @@ RestartReplacement ReplaceAtRestart(Platform& platform, const std::string& besid
         result.problem += after.problem;
         return result;
     }
-    const std::size_t nameStart = besidePath.rfind('\\') + 1;
+    const std::size_t nameStart = NameStart(besidePath);
     std::string keep(besidePath.data() + nameStart, besidePath.size() - nameStart);
     LowerAsciiInPlace(keep);
     Cancellation earlier = CancelOurs(platform, after.entries, targetPath, keep);

@@ -1,5 +1,7 @@
 #include "update/host_start.h"
 
+#include <optional>
+
 #include "core/accounts.h"
 #include "core/text.h"
 #include "core/windows_error.h"
@@ -49,14 +51,19 @@ void AppendShellExecuteError(std::string& line, SystemQueries& system, std::intp
     line += meaning;
 }
 
+// The program's path in quotes: its command line.
+std::string QuotedPath(const std::string& path) {
+    std::string quoted = "\"" + path;
+    quoted += '"';
+    return quoted;
+}
+
 // As the user logged on to `session`, on that user's desktop, or not at all.
 HostStartWay StartAsUserOf(Platform& platform, std::uint32_t session, const char* whose, HostStartWay way,
                            const std::string& host, const std::string& folder, RunLog& log) {
-    std::string line = "\"" + host;
-    line += '"';
     const std::uint32_t error =
-        platform.session.StartAsSessionUser(session, host, line, folder, kInteractiveDesktop, kSwShowNormal);
-    line = error != 0 ? "Tilo not started: no user of " : "Tilo started in ";
+        platform.session.StartAsSessionUser(session, host, QuotedPath(host), folder, kInteractiveDesktop, kSwShowNormal);
+    std::string line = error != 0 ? "Tilo not started: no user of " : "Tilo started in ";
     line += whose;
     line += ' ';
     AppendDigits(line, session, 10);
@@ -72,60 +79,74 @@ HostStartWay StartAsUserOf(Platform& platform, std::uint32_t session, const char
     return way;
 }
 
-// Through the shell where the updater is elevated, else directly.
+// ShellExecute, the desktop shell's and ShellExecuteA alike, may read %NAME% in a path as a variable (Wine's
+// does): a folder named so, which some installers leave behind, would start another program. CreateProcess takes
+// the path as it stands; run elevated, it gives Tilo the updater's token, as the start without a shell always did.
+bool StartedByPathAsItStands(Platform& platform, const std::string& host, const std::string& folder, RunLog& log) {
+    log.Add("The path of Tilo holds \"%\", which the shell's ways may read as a variable: starting it by "
+            "CreateProcess, the path as it stands");
+    platform.files.SetCurrentDirectory(folder);
+    const ProcessHandle process = platform.processes.StartProcess(host, QuotedPath(host), 0,
+                                                                  static_cast<std::uint16_t>(kSwShowNormal),
+                                                                  PipeHandle{});
+    if (!process) {
+        std::string line = "Tilo not started: CreateProcess failed for ";
+        line += host;
+        log.Add(line);
+        return false;
+    }
+    platform.processes.CloseProcess(process);
+    return true;
+}
+
+// Where the updater is elevated, the desktop shell starts Tilo as the desktop user. The way it took, or nothing
+// where Tilo is to be started directly after all.
+std::optional<HostStartWay> StartThroughDesktopShell(Platform& platform, const std::string& host,
+                                                     const std::string& folder, RunLog& log) {
+    const ShellStartResult shell =
+        platform.processes.ShellExecuteThroughShell(host, std::string(), folder, kSwShowNormal, kShellWaitMs);
+    // S_FALSE too: the shell took the request, and a second start would open Tilo twice.
+    if (shell.step == ShellStep::ShellExecute && shell.result >= 0) {
+        std::string line = "Tilo started through the desktop shell, as the desktop user: " + host;
+        AppendResult(line, shell.result);
+        log.Add(line);
+        return HostStartWay::ThroughShell;
+    }
+    if (shell.step == ShellStep::Timeout) {
+        // The shell may still act on the request: starting Tilo another way could start it twice.
+        static_assert(kShellWaitMs == 5000, "the line names the wait");
+        log.Add("Tilo not started: the desktop shell did not answer within 5000 ms");
+        return HostStartWay::NotStarted;
+    }
+    std::string line = "The desktop shell cannot start Tilo: ";
+    line += StepName(shell.step);
+    AppendResult(line, shell.result);
+    line += "; starting it directly";
+    log.Add(line);
+    return std::nullopt;
+}
+
+bool StartedByShellExecute(Platform& platform, const std::string& host, const std::string& folder, RunLog& log) {
+    platform.files.SetCurrentDirectory(folder);
+    const std::string none;  // no parameters, and no folder: the current one is set
+    const std::intptr_t result = platform.processes.ShellExecute("open", host, none, none, kSwShowNormal);
+    // ShellExecuteA reports success as a value above 32.
+    if (result > 32) return true;
+    std::string line = "Tilo not started: ShellExecuteA failed with ";
+    AppendShellExecuteError(line, platform.system, result);
+    log.Add(line);
+    return false;
+}
+
+// By the path as it stands where it holds "%"; else through the shell where the updater is elevated, and
+// directly where that did not do.
 HostStartWay StartAsDesktopUser(Platform& platform, const std::string& host, const std::string& folder, RunLog& log) {
     if (host.find('%') != std::string::npos) {
-        // ShellExecute, the desktop shell's and ShellExecuteA alike, may read %NAME% in a path as a variable
-        // (Wine's does): a folder named so, which some installers leave behind, would start another program.
-        // CreateProcess takes the path as it stands; run elevated, it gives Tilo the updater's token, as the start
-        // without a shell always did.
-        log.Add("The path of Tilo holds \"%\", which the shell's ways may read as a variable: starting it by "
-                "CreateProcess, the path as it stands");
-        platform.files.SetCurrentDirectory(folder);
-        std::string line = "\"" + host;
-        line += '"';
-        const ProcessHandle process =
-            platform.processes.StartProcess(host, line, 0, static_cast<std::uint16_t>(kSwShowNormal), PipeHandle{});
-        if (!process) {
-            line = "Tilo not started: CreateProcess failed for ";
-            line += host;
-            log.Add(line);
-            return HostStartWay::NotStarted;
-        }
-        platform.processes.CloseProcess(process);
+        if (!StartedByPathAsItStands(platform, host, folder, log)) return HostStartWay::NotStarted;
     } else {
-        const std::string none;  // no parameters, and for ShellExecuteA no folder: the current one is set
-        if (platform.session.TokenIsElevated()) {
-            const ShellStartResult shell =
-                platform.processes.ShellExecuteThroughShell(host, none, folder, kSwShowNormal, kShellWaitMs);
-            // S_FALSE too: the shell took the request, and a second start would open Tilo twice.
-            if (shell.step == ShellStep::ShellExecute && shell.result >= 0) {
-                std::string line = "Tilo started through the desktop shell, as the desktop user: " + host;
-                AppendResult(line, shell.result);
-                log.Add(line);
-                return HostStartWay::ThroughShell;
-            }
-            if (shell.step == ShellStep::Timeout) {
-                // The shell may still act on the request: starting Tilo another way could start it twice.
-                static_assert(kShellWaitMs == 5000, "the line names the wait");
-                log.Add("Tilo not started: the desktop shell did not answer within 5000 ms");
-                return HostStartWay::NotStarted;
-            }
-            std::string line = "The desktop shell cannot start Tilo: ";
-            line += StepName(shell.step);
-            AppendResult(line, shell.result);
-            line += "; starting it directly";
-            log.Add(line);
-        }
-        platform.files.SetCurrentDirectory(folder);
-        const std::intptr_t result = platform.processes.ShellExecute("open", host, none, none, kSwShowNormal);
-        // ShellExecuteA reports success as a value above 32.
-        if (result <= 32) {
-            std::string line = "Tilo not started: ShellExecuteA failed with ";
-            AppendShellExecuteError(line, platform.system, result);
-            log.Add(line);
-            return HostStartWay::NotStarted;
-        }
+        if (platform.session.TokenIsElevated())
+            if (const auto way = StartThroughDesktopShell(platform, host, folder, log)) return *way;
+        if (!StartedByShellExecute(platform, host, folder, log)) return HostStartWay::NotStarted;
     }
     std::string line = "Tilo started directly: " + host;
     log.Add(line);

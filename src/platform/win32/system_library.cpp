@@ -9,12 +9,11 @@ HMODULE LoadSystemLibrary(const char* dll) {
     if (const HMODULE module = ::LoadLibraryExA(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) return module;
     // Windows without KB2533623 rejects the search flag: name the file in the system folder ourselves.
     if (::GetLastError() != ERROR_INVALID_PARAMETER) return nullptr;
-    char path[MAX_PATH + 16];  // the system folder and the short name of one of its DLLs
-    const UINT length = ::GetSystemDirectoryA(path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return nullptr;
-    path[length] = '\\';
-    std::memcpy(path + length + 1, dll, std::strlen(dll) + 1);
-    return ::LoadLibraryA(path);
+    std::string path = SystemFolder();
+    if (path.empty()) return nullptr;
+    path += '\\';
+    path += dll;
+    return ::LoadLibraryA(path.c_str());
 }
 
 FARPROC SystemProcedure(const char* dll, const char* name) {
