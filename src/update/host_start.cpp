@@ -62,7 +62,8 @@ std::string QuotedPath(const std::string& path) {
 HostStartWay StartAsUserOf(Platform& platform, std::uint32_t session, const char* whose, HostStartWay way,
                            const std::string& host, const std::string& folder, RunLog& log) {
     const std::uint32_t error =
-        platform.session.StartAsSessionUser(session, host, QuotedPath(host), folder, kInteractiveDesktop, kSwShowNormal);
+        platform.session.StartAsSessionUser(session, host, QuotedPath(host), folder, kInteractiveDesktop,
+                                            kSwShowNormal);
     std::string line = error != 0 ? "Tilo not started: no user of " : "Tilo started in ";
     line += whose;
     line += ' ';
